@@ -4,11 +4,14 @@
 // from the mean of its left and right neighbours, which crisps vertical edges. The first and
 // last columns have only one neighbour and pass unchanged, as do rows-only (horizontal) edges.
 //
-// The result is built in a scratch image and copied out at the end, so that every neighbour is
-// read from the source and dst may be the source buffer itself.
+// Every neighbour must be the source's, and dst may be the source buffer itself: each row is made
+// left to right carrying its previous source pixel, which is all the filter needs of what it has
+// already overwritten, so no scratch image is needed.
 #include <cstddef>
 #include <cstdint>
 
+#include "blur/kernels.h"
+#include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
 #include "photofx.h"
@@ -26,27 +29,51 @@ constexpr uint32_t sharpen_pixel(uint32_t left, uint32_t p, uint32_t right) {
               sharpen_channel(blue_of(left), blue_of(p), blue_of(right)));
 }
 
-// Sharpens the pixels i for which selected(i) holds and keeps the others. Writes nothing when
-// the scratch image cannot be had, so a failed call leaves dst as it was.
-template <class Selected>
-void sharpen(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
-             Selected&& selected) {
+// The middle of a row into another buffer: every neighbour is read straight from the source, so
+// the loop vectorises (on x86-64 in the copy of the path in force).
+template <bool Masked>
+void sharpen_apart_loop(const uint32_t* __restrict in, const uint8_t* __restrict mask,
+                        uint32_t* __restrict out, size_t from, size_t w) {
+  PFX_NO_ALIAS_LOOP
+  for (size_t x = from; x + 1 < w; ++x) {
+    const uint32_t p = in[x];
+    const uint32_t s = sharpen_pixel(in[x - 1], p, in[x + 1]);
+    out[x] = !Masked || mask[x] == 1 ? s : p;
+  }
+}
+
+template <bool Masked>
+void sharpen_apart(const uint32_t* in, const uint8_t* mask, uint32_t* out, size_t from, size_t w) {
+  vector_paths([&] { sharpen_apart_loop<Masked>(in, mask, out, from, w); });
+}
+
+// Sharpens the pixels whose mask byte is 1 (every pixel without a mask) and keeps the others.
+template <bool Masked>
+void sharpen(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
+             int32_t height) {
   const int64_t n = pixel_count(width, height);
   if (n == 0 || n > kMaxPixels) return;
-  auto* scratch = static_cast<uint32_t*>(fx_calloc(static_cast<uint32_t>(n), 4u));
-  if (scratch == nullptr) return;
   const size_t w = static_cast<size_t>(width);
   for (size_t row = 0; row < static_cast<size_t>(n); row += w) {
     const uint32_t* in = src + row;
-    uint32_t* out = scratch + row;
-    out[0] = in[0];
-    for (size_t x = 1; x + 1 < w; ++x) {
-      out[x] = selected(row + x) ? sharpen_pixel(in[x - 1], in[x], in[x + 1]) : in[x];
+    uint32_t* out = dst + row;
+    // The NEON kernel does what it can of the row's middle, returning where it stopped and the
+    // source pixel left of there.
+    uint32_t left = in[0];
+    size_t x = 1;
+    if (neon_kernels()) x = neon::sharpen_row(in, Masked ? mask + row : nullptr, out, w, left);
+    if (dst != src) {
+      sharpen_apart<Masked>(in, Masked ? mask + row : nullptr, out, x, w);
+      out[0] = in[0];
+      out[w - 1] = in[w - 1];
+      continue;
     }
-    out[w - 1] = in[w - 1];
+    for (; x + 1 < w; ++x) {
+      const uint32_t p = in[x];
+      out[x] = !Masked || mask[row + x] == 1 ? sharpen_pixel(left, p, in[x + 1]) : p;
+      left = p;
+    }
   }
-  fx_memcpy(dst, scratch, static_cast<uint32_t>(n * 4));
-  fx_free(scratch);
 }
 
 }  // namespace
@@ -56,7 +83,7 @@ extern "C" {
 
 void fx_apply_sharpen_all(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   if (src == nullptr || dst == nullptr) return;
-  pfx::sharpen(src, dst, width, height, [](size_t) { return true; });
+  pfx::sharpen<false>(src, nullptr, dst, width, height);
 }
 
 // The bounds only choose the mode: with valid bounds the mask alone decides which pixels are
@@ -67,11 +94,11 @@ void fx_apply_sharpen(const uint32_t* src, const uint8_t* mask, uint32_t* dst, i
                       int32_t right, int32_t top, int32_t bottom) {
   if (src == nullptr || dst == nullptr) return;
   if (!pfx::is_region({left, right, top, bottom})) {
-    pfx::sharpen(src, dst, width, height, [](size_t) { return true; });
+    pfx::sharpen<false>(src, nullptr, dst, width, height);
     return;
   }
   if (mask == nullptr) return;
-  pfx::sharpen(src, dst, width, height, [mask](size_t i) { return mask[i] == 1; });
+  pfx::sharpen<true>(src, mask, dst, width, height);
 }
 
 void applySharpen(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
