@@ -39,7 +39,8 @@ def main(objdump, library):
         if m is None:
             thumb += re.match(r"^\s*[0-9a-f]+:\t[0-9a-f]{4} ", line) is not None
             continue
-        if "pfx::neon" not in function and is_neon(int(m[1], 16), m[2], m[3]):
+        kernel = "pfx::neon" in function or "3pfx4neon" in function  # names objdump left mangled
+        if not kernel and is_neon(int(m[1], 16), m[2], m[3]):
             offenders.setdefault(function, f"{m[2]} {m[3].strip()}")
     if thumb:
         sys.exit(f"{library}: {thumb} Thumb instructions, which this check does not read")
