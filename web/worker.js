@@ -12,8 +12,11 @@ importScripts('photofx.js');
 // ---- The module ---------------------------------------------------------------------------------
 
 // A wasm module's memory never shrinks, so a module that has held full-size pictures is dropped
-// once the work is done, and the next request makes a new one from the same compiled code.
+// when the work is done (no request for a second), and the next request makes a new one from the
+// same compiled code. (Dropped at once, the modules of a quick run of requests would wait for the
+// garbage collector together.)
 const kKeepHeapBytes = 64 * 1024 * 1024;
+const kDropAfterMs = 1000;
 const compiled = fetch('photofx.wasm')
   .then((r) => r.arrayBuffer())
   .then((b) => WebAssembly.compile(b));
@@ -35,11 +38,14 @@ async function module() {
   return fx;
 }
 
+let dropTimer = 0;
 function dropLargeModule() {
-  if (fx && fx.HEAPU8.length > kKeepHeapBytes) {
-    fx = null;
-    drag = null;
-  }
+  dropTimer = setTimeout(() => {
+    if (fx && fx.HEAPU8.length > kKeepHeapBytes) {
+      endDrag();
+      fx = null;
+    }
+  }, kDropAfterMs);
 }
 
 // Copies bytes into the module's heap; the caller frees the pointer.
@@ -80,7 +86,7 @@ function takeOut(ok, canvas = false) {
 }
 
 // Runs `steps` (one step of the chain syntax each, with its mask or null) on a copy of `pic`
-// inside the module, one after the other on the module's own buffer.
+// inside the module, one after the other on the module's own buffer; takeOut gives the result.
 function runSteps(pic, steps) {
   const at = fx._pfxw_input(pic.width, pic.height);
   if (at === 0) throw new Error(fx.UTF8ToString(fx._pfxw_error()));
@@ -100,7 +106,6 @@ function runSteps(pic, steps) {
     width = fx._pfxw_out_width();
     height = fx._pfxw_out_height();
   }
-  return takeOut(true);
 }
 
 // ---- Pictures -----------------------------------------------------------------------------------
@@ -399,21 +404,19 @@ function unpackMask(packed) {
   return mask;
 }
 
+// Makes `pic` the picture after step `index`; the one it replaces becomes a checkpoint, and the
+// checkpoints farthest from the new position go while there are too many (the opened picture
+// and the current one, which may be a checkpoint too, are not counted).
 function setCurrent(index, pic) {
-  if (cur && current !== index) keep(current, cur, index);
+  if (cur && current !== index) kept.set(current, cur);
   current = index;
   cur = pic;
   work = null;
-}
-
-// Keeps `pic` (the picture after step `index`) as a checkpoint, dropping those farthest from
-// `near` (the picture now being worked on) while there are too many.
-function keep(index, pic, near) {
-  kept.set(index, pic);
   const limit = Math.max(1, Math.min(kCheckpoints, Math.floor(kCheckpointBytes / pic.pixels.byteLength)));
-  while (kept.size - 1 > limit) {
-    let far = -1;
-    for (const i of kept.keys()) if (i !== 0 && (far < 0 || Math.abs(i - near) > Math.abs(far - near))) far = i;
+  for (;;) {
+    const extra = [...kept.keys()].filter((i) => i !== 0 && kept.get(i) !== cur);
+    if (extra.length <= limit) break;
+    const far = extra.reduce((a, b) => (Math.abs(b - index) > Math.abs(a - index) ? b : a));
     kept.delete(far);
   }
 }
@@ -424,8 +427,8 @@ function pictureAt(index) {
   let k = index;
   while (!kept.has(k)) --k;
   if (k === index) return kept.get(k);
-  const run = steps.slice(k, index).map((s) => ({ step: s.step, mask: unpackMask(s.mask) }));
-  return runSteps(kept.get(k), run);
+  runSteps(kept.get(k), steps.slice(k, index).map((s) => ({ step: s.step, mask: unpackMask(s.mask) })));
+  return takeOut(true);
 }
 
 function workingCopy() {
@@ -501,11 +504,16 @@ const ops = {
       const w = workingCopy();
       return previewOn(preview, w, reduceMask(mask, cur.width, w));
     }
-    return shown(runSteps(cur, [{ step, mask }]));
+    runSteps(cur, [{ step, mask }]);
+    const [width, height] = [fx._pfxw_out_width(), fx._pfxw_out_height()];
+    // A result shown at its own size goes in the canvas's order straight from the module.
+    if (scaleFor(width, height) > 1) return shown(takeOut(true));
+    return { ...takeOut(true, true), fullWidth: width, fullHeight: height, previewScale: 1 };
   },
   // Runs a step and makes its result the next state of the history (dropping any redo).
   commit({ step, mask }) {
-    const r = runSteps(cur, [{ step, mask }]);
+    runSteps(cur, [{ step, mask }]);
+    const r = takeOut(true);
     steps.length = current;
     for (const i of kept.keys()) if (i > current) kept.delete(i);
     steps.push({ step, mask: packMask(mask), width: cur.width, height: cur.height });
@@ -551,16 +559,15 @@ const ops = {
   },
 };
 
-onmessage = async (e) => {
+async function handle(e) {
   const { id, op } = e.data;
   if (e.data.spare) spare = e.data.spare;
+  clearTimeout(dropTimer);
   try {
     await module();
-    // One message at a time, and a drag's previews only between its begin and end: the
-    // module's workspace is module-wide.
+    // A drag's previews only between its begin and end: the module's workspace is module-wide.
     if (op !== 'render' || e.data.preview === undefined) endDrag();
     const result = await ops[op](e.data);
-    if (op !== 'render' || e.data.preview === undefined) dropLargeModule();
     const transfer = result && result.pixels ? [result.pixels] : [];
     postMessage({ id, ok: true, ...result }, transfer);
   } catch (err) {
@@ -574,4 +581,11 @@ onmessage = async (e) => {
     }
     postMessage({ id, ok: false, error, refused: err instanceof Refusal });
   }
+  dropLargeModule();
+}
+
+// One message at a time, in order, the asynchronous ones (opening, encoding) included.
+let queue = Promise.resolve();
+onmessage = (e) => {
+  queue = queue.then(() => handle(e));
 };
