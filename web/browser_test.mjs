@@ -331,14 +331,20 @@ try {
   }
 
   // A picture the page shows reduced: a rectangle and an ellipse drawn with the mouse land where
-  // the pointer was on the full picture, and the picture is the command's.
+  // the pointer was on the full picture; a slider's preview runs on the reduced copy (the canvas
+  // before any effect), with the selection scaled to it; the picture is the command's.
   await (await page.$('#file')).uploadFile(join(work, 'big.png'));
   await page.waitForFunction(() => photofxEditor.picture().width === 1800);
   await idle();
   const vb = await box('#overlay');
   const big = { width: 1800, height: 1200 };
   await check('the large picture is shown from a reduced copy', await page.$eval('#view', (c) => c.width), 900);
-  await choose('sepia');
+  writeFileSync(join(work, 'reduced.png'), Buffer.from(await ed(() => new Promise((done) => document.getElementById('view').toBlob(async (b) => {
+    let text = '';
+    for (const byte of new Uint8Array(await b.arrayBuffer())) text += String.fromCharCode(byte);
+    done(btoa(text));
+  }, 'image/png'))), 'base64'));
+  await choose('blur');
   for (const tool of ['ellipse', 'rect']) {
     await page.click(`input[name=tool][value=${tool}]`);
     const [p, q] = [at(vb, 0.3, 0.35), at(vb, 0.55, 0.8)];
@@ -347,7 +353,18 @@ try {
     const expected = tool === 'rect' ? `--rect ${a.x},${a.y},${c.x - a.x + 1},${c.y - a.y + 1}` : `--ellipse ${a.x},${a.y},${c.x - a.x},${c.y - a.y}`;
     await check(`${tool} drawn at a scale of ${(vb.width / big.width).toFixed(3)}`, (await ed(() => photofxEditor.step())).endsWith(` ${expected}`), true);
   }
+  const lb = await box('#params input[name=level]');
+  await page.mouse.move(lb.x + lb.width * 0.5, lb.y + lb.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(lb.x + lb.width * 0.9, lb.y + lb.height / 2, { steps: 2 });
+  await idle();
+  const reducedStep = await ed(() => photofxEditor.preview());
+  await check(`${reducedStep} on the reduced copy`, await canvasHash(), commandHash(`photofx apply ${reducedStep} reduced.png reduced-out.png`, 'reduced-out.png'));
+  await page.mouse.up();
+  await idle();
+  const drawn = await ed(() => photofxEditor.step());
   await apply();
+  await check('the command holds the step as drawn', (await chain()).includes(drawn), true);
   await check('the large picture', await ed(() => photofxEditor.digest()), commandHash(await chain(), 'big-edited.png'));
 
   // A file that is not a picture is refused with a message, and the picture stays.
