@@ -87,10 +87,11 @@ function toImageData(r) {
   return new ImageData(new Uint8ClampedArray(r.pixels, 0, r.width * r.height * 4), r.width, r.height);
 }
 
-// The canvases are the display copy's size; the overlay's selection is drawn over it.
-function setSize(width, height) {
+// The canvases are the display copy's size; the overlay's selection is drawn over it. (A result
+// of another size, a mirrored picture, resizes only the view: nothing is selected on it.)
+function setSize(width, height, view = false) {
   let changed = false;
-  for (const c of [$('view'), $('overlay')]) {
+  for (const c of view ? [$('view')] : [$('view'), $('overlay')]) {
     if (c.width !== width || c.height !== height) {
       c.width = width;
       c.height = height;
@@ -209,7 +210,7 @@ async function renderFull() {
   try {
     const r = await ask('render', { step: stepText(ed.effect, ed.values), mask: brushMask(ed.effect) });
     if (ed.effect && !ed.before) {
-      setSize(r.width, r.height);
+      setSize(r.width, r.height, true);
       draw(r);
     }
   } catch (err) {
