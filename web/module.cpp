@@ -128,10 +128,10 @@ std::string parse(const char* text, int32_t width, int32_t height, const uint8_t
 std::string run(const char* text, const uint32_t* pixels, int32_t width, int32_t height,
                 const uint8_t* mask) {
   if (!fits(width, height)) return "the image has no pixels or too many";
+  if (pixels == nullptr) return "no pixels were given";
   const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
   // The picture the module holds already (pfxw_input) runs where it is: a second copy of a large
   // photograph would stay in the module's memory, which never shrinks.
-  if (pixels == nullptr) return "no pixels were given";
   const auto at = reinterpret_cast<uintptr_t>(pixels);
   const auto own = reinterpret_cast<uintptr_t>(g_out.data());
   const bool held = at == own && n == g_out.size();
@@ -237,8 +237,8 @@ EMSCRIPTEN_KEEPALIVE const char* pfxw_catalogue(int32_t width, int32_t height) {
 
 // Runs the steps of `text` (the chain syntax) on a copy of `pixels`, or on the picture itself
 // when `pixels` is pfxw_input's; `mask` (width x height bytes, non-zero where selected, or null)
-// is the selection a step's --mask names. Returns 1
-// when the steps ran (pfxw_out_* then describe the result), 0 when not (pfxw_error says why).
+// is the selection a step's --mask names. Returns 1 when the steps ran (pfxw_out_* then describe
+// the result), 0 when not (pfxw_error says why).
 EMSCRIPTEN_KEEPALIVE int32_t pfxw_run(const char* text, const uint32_t* pixels, int32_t width,
                                       int32_t height, const uint8_t* mask) {
   // (Out of memory aborts the module: exceptions are off. The worker then starts a new one.)
