@@ -339,11 +339,8 @@ try {
   const vb = await box('#overlay');
   const big = { width: 1800, height: 1200 };
   await check('the large picture is shown from a reduced copy', await page.$eval('#view', (c) => c.width), 900);
-  writeFileSync(join(work, 'reduced.png'), Buffer.from(await ed(() => new Promise((done) => document.getElementById('view').toBlob(async (b) => {
-    let text = '';
-    for (const byte of new Uint8Array(await b.arrayBuffer())) text += String.fromCharCode(byte);
-    done(btoa(text));
-  }, 'image/png'))), 'base64'));
+  const reduced = await ed(() => document.getElementById('view').toDataURL('image/png'));
+  writeFileSync(join(work, 'reduced.png'), Buffer.from(reduced.split(',')[1], 'base64'));
   await choose('blur');
   for (const tool of ['ellipse', 'rect']) {
     await page.click(`input[name=tool][value=${tool}]`);
