@@ -451,9 +451,22 @@ void read_metadata(TIFF* tif, FILE* file, Metadata& m) {
 
 }  // namespace
 
+// Whether the first directory lies past the end of the file: a file cut short (libtiff writes
+// the directory after the pixels).
+bool cut_before_directory(FILE* file) {
+  uint8_t h[8];
+  if (fseeko(file, 0, SEEK_SET) != 0 || std::fread(h, 1, 8, file) != 8) return false;
+  const uint32_t at = h[0] == 'I' ? uint32_t(h[4] | h[5] << 8 | h[6] << 16 | uint32_t(h[7]) << 24)
+                                  : uint32_t(uint32_t(h[4]) << 24 | h[5] << 16 | h[6] << 8 | h[7]);
+  return h[2] != 43 && h[3] != 43 && fseeko(file, 0, SEEK_END) == 0 && at >= uint64_t(ftello(file));
+}
+
 std::string read_tiff(FILE* file, Image& out, const ReadOptions& options) {
   Tiff t(file, "r");
-  if (t.tif == nullptr) return failed(kDamaged, t);
+  if (t.tif == nullptr) {
+    if (cut_before_directory(file)) return "truncated TIFF: the file ends before its directory";
+    return failed(kDamaged, t);
+  }
   uint32_t width = 0, height = 0;
   uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
   TIFFGetField(t.tif, TIFFTAG_IMAGEWIDTH, &width);
