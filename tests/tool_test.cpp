@@ -872,7 +872,9 @@ TEST_F(Photo, OptionsWorkInEveryPairwiseCombination) {
     const bool too_large = r[kMaxPixels] == 2, kept_earlier = r[kExisting] == 2;
     if (too_large || kept_earlier) {
       EXPECT_EQ(ran.status, 1) << ran.err;
-      EXPECT_NE(ran.err.find(too_large ? "image too large" : "exists already"), std::string::npos)
+      // Either refusal may come first when both apply.
+      EXPECT_TRUE((too_large && ran.err.find("image too large") != std::string::npos) ||
+                  (kept_earlier && ran.err.find("exists already") != std::string::npos))
           << ran.err;
       if (r[kExisting] != 0) {
         EXPECT_EQ(pfx::test::read_file(outputs[0]), "an earlier result");
