@@ -1001,12 +1001,20 @@ TEST_F(Tool, ListAndGalleryShowEveryEffect) {
 
 // Help fits a terminal of 80 columns; --version names the library and the image libraries.
 TEST_F(Tool, HelpFitsEightyColumnsAndVersionNamesTheLibraries) {
-  std::vector<std::vector<std::string>> runs{{"help"}};
+  std::vector<std::vector<std::string>> runs{{"help"}, {"help", "apply"}, {"apply", "--help"}};
   for (const std::string& name : listed_effects(tool({"list"}))) runs.push_back({"help", name});
   for (const auto& args : runs) {
     const Ran ran = tool(args);
     EXPECT_EQ(ran.status, 0);
-    for (const std::string& line : lines(ran.out)) EXPECT_LE(line.size(), 80u) << line;
+    for (const std::string& line : lines(ran.out)) {
+      EXPECT_LE(line.size(), 80u) << line;
+      EXPECT_NE(line, "gallery:") << "an empty line of gallery settings";
+    }
+    if (args[1] == "apply" || args[0] == "apply") {
+      for (const char* option : {"--keep", "--in-place", "-y", "--subsampling", "--background"}) {
+        EXPECT_NE(ran.out.find(option), std::string::npos) << option;
+      }
+    }
   }
   const Ran version = tool({"--version"});
   EXPECT_EQ(version.status, 0);
