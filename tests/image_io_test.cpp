@@ -443,7 +443,7 @@ TEST(ImageFiles, HostileFilesAreRefusedWithTheirCause) {
       {"bomb.jpg", {.max_scans = 5000, .max_scan_pixels = pixels * 2111}, kScans "2111,"},
       {"progressive.jpg", {.max_scans = 10}, ""},  // libjpeg's own progression: 10 scans
       {"progressive.jpg", {.max_scans = 9}, kScans "9,"},
-      {"progressive.jpg", {.max_scan_pixels = pixels * 9}, kScans "9,"},
+      {"bomb.jpg", {.max_scan_pixels = pixels * 5}, kScans "12,"},  // the fewest ever allowed
       {"damaged.tif", {}, "damaged TIFF: "},
       {"animated.png", {}, "animated PNG: only still pictures are read"},
   };

@@ -72,10 +72,12 @@ constexpr int64_t kDefaultMaxPixels = fxcat::kDefaultMaxPixels;
 
 // A progressive JPEG is decoded scan by scan, each scan a pass over the whole picture: a small
 // file with thousands of nearly empty scans would take minutes. Files with more scans than
-// this, or more scans times pixels, are refused as soon as the scan that crosses the line is
-// met. Encoders write about 10 scans (libjpeg's progression) and at most a few dozen.
+// this, or more scans times pixels (but always 12 scans, whatever the size), are refused as
+// soon as the scan that crosses the line is met: at 16 megapixels, after 125 scans and about
+// half a second. Encoders write about 10 scans (libjpeg's progression) and at most a few dozen.
 constexpr int64_t kDefaultMaxScans = 1000;
-constexpr int64_t kDefaultMaxScanPixels = 5'000'000'000;
+constexpr int64_t kDefaultMaxScanPixels = 2'000'000'000;
+constexpr int64_t kMinScans = 12;
 
 struct ReadOptions {
   int64_t max_pixels = kDefaultMaxPixels;

@@ -123,7 +123,8 @@ void jpeg_decode(JpegReader& r, FILE* file) {
   }
   r.scans.max_scans = std::min<int64_t>(
       r.options->max_scans,
-      r.options->max_scan_pixels / static_cast<int64_t>(std::max<uint64_t>(1, pixels)));
+      std::max<int64_t>(kMinScans, r.options->max_scan_pixels /
+                                       static_cast<int64_t>(std::max<uint64_t>(1, pixels))));
   r.scans.mgr.progress_monitor = check_scans;
   r.cinfo.progress = &r.scans.mgr;
   // The saved markers live only until the decompression ends.
