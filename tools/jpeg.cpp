@@ -288,6 +288,15 @@ void jpeg_encode(JpegWriter& w, FILE* file) {
   jpeg_rows(w, img, o.background);
 }
 
+// Runs `work`, which libjpeg may leave by longjmp: false when it did. Nothing but `work`
+// (whose own locals are trivially destructible) lives in this frame across the jump.
+template <typename Work>
+bool guarded(JpegError& err, const Work& work) {
+  if (setjmp(err.jump)) return false;
+  work();
+  return true;
+}
+
 }  // namespace
 
 std::string read_jpeg(FILE* file, Image& out, const ReadOptions& options) {
@@ -296,8 +305,7 @@ std::string read_jpeg(FILE* file, Image& out, const ReadOptions& options) {
   init_jpeg_error(r.err);
   r.out = &out;
   r.options = &options;
-  if (setjmp(r.err.jump)) return r.err.reason;
-  jpeg_decode(r, file);
+  if (!guarded(r.err, [&] { jpeg_decode(r, file); })) return r.err.reason;
   if (options.metadata != nullptr && r.icc != nullptr) {
     options.metadata->icc.assign(reinterpret_cast<const char*>(r.icc), r.icc_size);
   }
@@ -314,8 +322,7 @@ std::string write_jpeg(FILE* file, const Image& image, const WriteOptions& optio
   std::string exif = options.metadata != nullptr ? options.metadata->exif : std::string();
   if (exif.size() + sizeof kExifHeader > kMarkerMax) set_exif_thumbnail(exif, {});
   w.exif = &exif;
-  if (setjmp(w.err.jump)) return w.err.reason;
-  jpeg_encode(w, file);
+  if (!guarded(w.err, [&] { jpeg_encode(w, file); })) return w.err.reason;
   return {};
 }
 
@@ -323,12 +330,14 @@ std::string encode_thumbnail(const Image& thumbnail, std::string& out) {
   JpegWriter w;
   w.cinfo.err = &w.err.mgr;
   init_jpeg_error(w.err);
-  if (setjmp(w.err.jump)) return w.err.reason;
-  jpeg_start(w, thumbnail, kThumbnailQuality, Subsampling::k420);
-  jpeg_mem_dest(&w.cinfo, &w.memory, &w.memory_size);
-  w.cinfo.write_JFIF_header = FALSE;
-  jpeg_start_compress(&w.cinfo, TRUE);
-  jpeg_rows(w, thumbnail, 0xFFFFFF);
+  const bool done = guarded(w.err, [&] {
+    jpeg_start(w, thumbnail, kThumbnailQuality, Subsampling::k420);
+    jpeg_mem_dest(&w.cinfo, &w.memory, &w.memory_size);
+    w.cinfo.write_JFIF_header = FALSE;
+    jpeg_start_compress(&w.cinfo, TRUE);
+    jpeg_rows(w, thumbnail, 0xFFFFFF);
+  });
+  if (!done) return w.err.reason;
   out.assign(reinterpret_cast<const char*>(w.memory), w.memory_size);
   return {};
 }
