@@ -1010,7 +1010,7 @@ TEST_F(Tool, HelpFitsEightyColumnsAndVersionNamesTheLibraries) {
       EXPECT_LE(line.size(), 80u) << line;
       EXPECT_NE(line, "gallery:") << "an empty line of gallery settings";
     }
-    if (args[1] == "apply" || args[0] == "apply") {
+    if (args[0] == "apply" || (args.size() > 1 && args[1] == "apply")) {
       for (const char* option : {"--keep", "--in-place", "-y", "--subsampling", "--background"}) {
         EXPECT_NE(ran.out.find(option), std::string::npos) << option;
       }

@@ -401,7 +401,10 @@ uint64_t write_directory(TIFF* tif, FILE* file, const std::vector<ExifEntry>& en
   if ((gps ? TIFFCreateGPSDirectory(tif) : TIFFCreateEXIFDirectory(tif)) != 0) return 0;
   for (const ExifEntry& e : entries) set_field(tif, e);
   uint64_t offset = 0;
-  if (TIFFWriteCustomDirectory(tif, &offset) == 0) return 0;
+  const bool written = TIFFWriteCustomDirectory(tif, &offset) != 0;
+  // Its values, which creating the next directory does not free.
+  TIFFFreeDirectory(tif);
+  if (!written) return 0;
   restore_fractions(file, offset, entries);
   return offset;
 }
