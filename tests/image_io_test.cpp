@@ -271,7 +271,7 @@ TEST(ImageFiles, FormatFollowsTheExtensionInAnyCase) {
 
 // A JPEG through libjpeg: `components` bytes a pixel in `space` (RGB or CMYK), stored as
 // `stored` (RGB as YCbCr, CMYK as CMYK or YCCK), with an Adobe marker or not, and a scan script.
-struct JpegSpec {
+struct JpegLayout {
   int components = 3;
   J_COLOR_SPACE space = JCS_RGB, stored = JCS_YCbCr;
   bool adobe = true;
@@ -280,7 +280,7 @@ struct JpegSpec {
 };
 
 void write_raw_jpeg(const std::string& path, int32_t w, int32_t h, const std::vector<uint8_t>& px,
-                    const JpegSpec& spec) {
+                    const JpegLayout& layout) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   jpeg_compress_struct c{};
@@ -290,23 +290,23 @@ void write_raw_jpeg(const std::string& path, int32_t w, int32_t h, const std::ve
   jpeg_stdio_dest(&c, f);
   c.image_width = JDIMENSION(w);
   c.image_height = JDIMENSION(h);
-  c.input_components = spec.components;
-  c.in_color_space = spec.space;
+  c.input_components = layout.components;
+  c.in_color_space = layout.space;
   jpeg_set_defaults(&c);
-  jpeg_set_colorspace(&c, spec.stored);
+  jpeg_set_colorspace(&c, layout.stored);
   jpeg_set_quality(&c, 100, TRUE);
   for (int i = 0; i < c.num_components; ++i) {
     c.comp_info[i].h_samp_factor = c.comp_info[i].v_samp_factor = 1;
   }
-  c.write_Adobe_marker = spec.adobe ? TRUE : FALSE;
-  if (spec.simple_progression) jpeg_simple_progression(&c);
-  if (!spec.scans.empty()) {
-    c.scan_info = spec.scans.data();
-    c.num_scans = int(spec.scans.size());
+  c.write_Adobe_marker = layout.adobe ? TRUE : FALSE;
+  if (layout.simple_progression) jpeg_simple_progression(&c);
+  if (!layout.scans.empty()) {
+    c.scan_info = layout.scans.data();
+    c.num_scans = int(layout.scans.size());
   }
   jpeg_start_compress(&c, TRUE);
   for (int32_t y = 0; y < h; ++y) {
-    JSAMPROW row = const_cast<uint8_t*>(&px[size_t(y) * size_t(w) * size_t(spec.components)]);
+    JSAMPROW row = const_cast<uint8_t*>(&px[size_t(y) * size_t(w) * size_t(layout.components)]);
     jpeg_write_scanlines(&c, &row, 1);
   }
   jpeg_finish_compress(&c);

@@ -711,11 +711,11 @@ TEST_F(Photo, EachFormatKeepsWhatItHasAPlaceForAndWhatIsAskedFor) {
   }
 }
 
-// Pairwise combinations of the tool's options (issue: two options that each work alone, broken
-// together): every pair of values of any two options that the tool accepts together appears in
-// some run, generated from one table; every pair it refuses is refused with status 2. Each run's
-// pixels are the library's (the catalogue's chain on the decoded picture, encoded alike for
-// lossy formats), its metadata as exiftool reads it.
+// Pairwise combinations of the tool's options, since two options that each work alone may fail
+// together: every pair of values of any two options that the tool accepts together appears in
+// some run, generated from one table, and every pair it refuses is refused with status 2. Each
+// run's pixels are the library's (the catalogue's chain on the decoded picture, encoded alike
+// for lossy formats), its metadata as exiftool reads it.
 TEST_F(Photo, OptionsWorkInEveryPairwiseCombination) {
   enum Factor {
     kFormat,
