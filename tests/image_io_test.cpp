@@ -25,6 +25,7 @@
 
 namespace {
 
+using namespace std::string_literals;
 using fxtool::Image;
 using fxtool::Pixels;
 using pfx::test::TempDir;
@@ -590,6 +591,75 @@ TEST(ImageFiles, AlphaGoingToJpegIsBlendedOverTheBackground) {
         const uint32_t c = 0xFF0000u >> shift & 255, b = background >> shift & 255;
         EXPECT_NEAR(double(p >> shift & 255), (c * a + b * (255 - a)) / 255.0, 3) << x;
       }
+    }
+  }
+}
+
+// Metadata through every format and back: EXIF's own and GPS directories (to and from TIFF's
+// custom directories, every value as stored, a tag libtiff does not know included), IPTC where
+// the format has a place for it, the resolution, and only profiles of RGB pictures.
+TEST(ImageFiles, MetadataComesBackFromEveryFormat) {
+  TempDir dir;
+  const auto entry = [](uint16_t tag, uint16_t type, uint32_t count, std::vector<uint32_t> words,
+                        std::string text = {}) {
+    fxtool::ExifEntry e{tag, type, count, std::move(text)};
+    for (uint32_t w : words) {
+      const uint32_t size = type == 3 ? 2 : 4;
+      for (uint32_t b = 0; b < size; ++b) e.value += char(w >> (8 * b) & 0xFF);
+    }
+    return e;
+  };
+  fxtool::ExifDirectories dirs;
+  dirs.ifd0 = {entry(274, 3, 1, {1})};
+  dirs.exif = {entry(0x829A, 5, 1, {1, 250}), entry(0x829D, 5, 1, {28, 10}),
+               entry(0x8827, 3, 1, {100}), entry(0x9003, 2, 20, {}, "2024:05:06 07:08:09\0"s),
+               entry(0xC000, 4, 2, {7, 70000})};
+  dirs.gps = {entry(1, 2, 2, {}, "N\0"s), entry(2, 5, 3, {51, 1, 30, 1, 1234, 100})};
+  std::string icc(128, '\0');
+  icc.replace(16, 4, "RGB ");
+  const std::string iptc(
+      "\x1C\x02\x19\x00\x06"
+      "coffee",
+      11);
+  const fxtool::Metadata m{fxtool::make_exif(dirs),
+                           icc,
+                           "<x:xmpmeta/>",
+                           iptc,
+                           {300, 300, fxtool::Resolution::Unit::kInch}};
+  const Image img = random_image(9, 7, 3, 0xFF000000u);
+  for (const char* name : {"a.jpg", "a.png", "a.webp", "a.tif"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(fxtool::write_image(dir / name, img, {.metadata = &m}), "");
+    fxtool::Metadata back;
+    Image scratch;
+    ASSERT_EQ(fxtool::read_image(dir / name, scratch, {.metadata = &back}), "");
+    const fxtool::ExifDirectories got = fxtool::exif_directories(back.exif);
+    const auto same = [](const std::vector<fxtool::ExifEntry>& a,
+                         const std::vector<fxtool::ExifEntry>& b) {
+      if (a.size() != b.size()) return false;
+      for (const fxtool::ExifEntry& e : a) {
+        if (std::none_of(b.begin(), b.end(), [&](const fxtool::ExifEntry& f) {
+              return e.tag == f.tag && e.type == f.type && e.count == f.count && e.value == f.value;
+            })) {
+          return false;
+        }
+      }
+      return true;
+    };
+    EXPECT_TRUE(same(got.exif, dirs.exif));
+    EXPECT_TRUE(same(got.gps, dirs.gps));
+    const bool png = name[2] == 'p', webp = name[2] == 'w';
+    EXPECT_EQ(back.icc, png ? "" : icc);  // libpng checks a profile's tags: this one has none
+    EXPECT_EQ(back.xmp, m.xmp);
+    EXPECT_EQ(back.iptc, png || webp ? "" : iptc);
+    EXPECT_EQ(back.resolution, webp ? fxtool::Resolution{} : m.resolution);
+    // A grey or CMYK profile does not describe the RGB pixels written.
+    for (const char* space : {"GRAY", "CMYK"}) {
+      fxtool::Metadata other = m;
+      other.icc.replace(16, 4, space);
+      ASSERT_EQ(fxtool::write_image(dir / name, img, {.metadata = &other}), "");
+      ASSERT_EQ(fxtool::read_image(dir / name, scratch, {.metadata = &back}), "");
+      EXPECT_EQ(back.icc, "") << space;
     }
   }
 }
