@@ -151,14 +151,26 @@ class Sweep {
 // The bounds of whole-image mode (left > right).
 inline constexpr cat::Bounds kWholeImage{1, 0, 0, 0};
 
-// Bounds that start and end inside vector blocks, single columns and rows, rectangles past
-// the edges and off the image, and both forms of whole-image mode.
+// Bounds that start and end inside vector blocks (runs of 3, 7, 10, 30, 47 and 65 pixels, over
+// rows of every mask kind), a single block, single columns and rows, the last pixel, the single
+// selected pixel's neighbourhood, rectangles past the edges and off the image, and both forms of
+// whole-image mode.
 inline std::vector<cat::Bounds> cutting_bounds(int32_t w, int32_t h) {
-  return {{0, w - 1, 0, h - 1},   {1, w - 2, 0, h - 1},         {3, 12, 1, 1},
-          {8, 15, 0, h - 1},      {7, w / 2 + 3, 1, h - 1},     {9, 9, 0, h - 1},
-          {0, w - 1, 1, 1},       {w / 2 - 2, w / 2, 0, 0},     {17, w - 4, h - 1, h - 1},
-          {-5, w + 3, -1, h + 1}, {w - 1, w - 1, h - 1, h - 1}, {w + 1, w + 5, 0, 1},
-          {5, 4, 0, h - 1},       {0, w - 1, h - 1, 0}};
+  return {{0, w - 1, 0, h - 1},
+          {1, w - 2, 0, h - 1},
+          {3, 12, 1, 1},
+          {8, 15, 0, h - 1},
+          {7, w / 2 + 3, 1, h - 1},
+          {9, 9, 0, h - 1},
+          {0, w - 1, 1, 1},
+          {w / 2 - 2, w / 2, 0, 0},
+          {17, w - 4, 0, 2},
+          {w * 5 / 8 - 3, w * 5 / 8 + 3, 3, 3},
+          {-5, w + 3, -1, h + 1},
+          {w - 1, w - 1, h - 1, h - 1},
+          {w + 1, w + 5, 0, 1},
+          {5, 4, 0, h - 1},
+          {0, w - 1, h - 1, 0}};
 }
 
 }  // namespace pfx::test
