@@ -15,19 +15,7 @@ namespace {
 
 namespace cat = pfx::catalog;
 using pfx::test::Call;
-
-struct Size {
-  int32_t w, h;
-};
-
-// Warps need room for a circle; a tilt-shift band, rows to move over; the auto-adjust parameters
-// shape a tone curve only from 150 pixels a side.
-Size sweep_size(const cat::Export& e) {
-  if (e.has(cat::kAutoParameters)) return {150, 150};
-  if (e.shape == cat::Shape::kWarp) return {27, 27};
-  if (e.levels.data() == cat::kBand) return {35, 24};
-  return {67, 4};
-}
+using pfx::test::Size;
 
 std::vector<int32_t> from_to(int32_t lo, int32_t hi, int32_t step = 1) {
   std::vector<int32_t> v;
@@ -75,7 +63,7 @@ TEST(LevelsSweep, EveryLevelOfEveryRowOnEveryPath) {
     // Entry points forward to their implementation unchanged; the goldens hold them to it.
     if (!pfx::test::is_image_call(e.shape) || e.levels.empty() || e.has(cat::kEntryPoint)) continue;
     pfx::test::Sweep sweep("levels", e);
-    const Size s = sweep_size(e);
+    const Size s = pfx::test::sweep_size(e);
     for (size_t i = 0; i < e.levels.size() && i < 4; ++i) {
       for (const int32_t v : values(e, i, s)) {
         cat::Rep rep = base(e, s);

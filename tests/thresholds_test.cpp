@@ -54,8 +54,7 @@ Place whole_image() {
   return [](Buffers&, cat::Args& a) { a.bounds = pfx::test::kWholeImage; };
 }
 
-// A working image and a source of the same sw x 2 size, or an upscale from sw to sw - 1
-// columns, composited over the whole image.
+// A working image of sw x 2 samples composited over a picture w pixels wide and 2 high.
 Call composited(int32_t w, int32_t sw) {
   return sized(w, 2, {{1}}, [=](Buffers& b, cat::Args& a) {
     b.work.resize(static_cast<size_t>(sw) * 2 * 3, 0x6B);
@@ -101,8 +100,8 @@ const Threshold kThresholds[] = {
     {"working side 2", "fx_make_blur", 3, 4, Sides::kKeepsBelow, [](int32_t v) { return sized(421, v, {{8}}, whole_image()); }},
     // kMaxWorkingSide, 2048: wider working images are not composited; the source comes back.
     {"working side 2048", "run_blur", 2048, 2049, Sides::kKeepsAbove, [](int32_t v) { return composited(v, v); }},
-    // NEON compositing only upscales (xscale <= 16384): a working image wider than the picture not.
-    {"compositing upscales", "run_blur", 40, 41, Sides::kPinned, [](int32_t v) { return composited(40, v); }},
+    // NEON compositing needs a working image at most half as wide as the picture (xscale <= 16384).
+    {"compositing scale", "run_blur", 20, 21, Sides::kPinned, [](int32_t v) { return composited(40, v); }},
     // Gaussian blur: the NEON rows' shortcut for rows wholly inside the area, up to kMaxRows 2048.
     {"blur rows known", "make_gaussian_blur", 2048, 2049, Sides::kPinned, [](int32_t v) {
       return sized(9, v, {{8}}, [](Buffers& b, cat::Args&) { std::fill(b.depth.begin(), b.depth.end(), 1); });

@@ -43,9 +43,18 @@ TEST(WidthsSweep, EveryWidthTo67OnEveryPath) {
         }
       }
     }
-    // Auto adjust builds its tone curve from 150 pixels a side.
+    // Auto adjust builds its tone curve from 150 pixels a side, the blur family reduces its
+    // working copy from 421.
     for (int32_t w = 150; e.has(cat::kAutoParameters) && w <= 166; ++w) {
       sweep.call({w, 150, pfx::test::typical(e), nullptr}, "width " + std::to_string(w));
+    }
+    for (int32_t w = 421; pfx::test::reduces(e) && w <= 437; ++w) {
+      Call c{w, 4, pfx::test::typical(e), nullptr};
+      sweep.call(c, "width " + std::to_string(w));
+      if (takes_bounds(e)) {
+        c.place = whole_image;
+        sweep.call(c, "width " + std::to_string(w) + " on the whole image");
+      }
     }
     table.check(sweep.key(), sweep.digest());
   }
@@ -58,7 +67,7 @@ TEST(BoundsSweep, BoundsCuttingVectorBlocksOnEveryPath) {
     if (!swept(e) || !takes_bounds(e)) continue;
     pfx::test::Sweep sweep("bounds", e);
     const bool warp = e.shape == S::kWarp;
-    const int32_t w = warp ? 27 : 67, h = warp ? 27 : 4;
+    const auto [w, h] = pfx::test::sweep_size(e);
     for (const cat::Bounds& b : pfx::test::cutting_bounds(w, h)) {
       for (const uint32_t fast : {0u, 1u}) {
         if (fast == 1 && !warp) continue;

@@ -41,8 +41,8 @@ struct Outcome {
 };
 
 // One call: the row's levels on a w x h image of random pixels, with the sweep's placement (the
-// whole rectangle in masked mode, the mask kinds, a circle over the whole image), changed by
-// `place` where the caller needs more.
+// whole rectangle in masked mode, the mask kinds, a circle over the whole image, a working image
+// half as wide and two rows high to composite), changed by `place` where the caller needs more.
 struct Call {
   int32_t w, h;
   cat::Rep rep;
@@ -61,6 +61,29 @@ inline const Buffers& pristine(int32_t w, int32_t h) {
     it = made.emplace(std::pair{w, h}, std::move(b)).first;
   }
   return it->second;
+}
+
+// Rows that make their own working copy, reduced by a power of two from 421 pixels a side.
+inline bool reduces(const cat::Export& e) {
+  using S = cat::Shape;
+  return works_reduced(e) && e.shape != S::kWorking && e.shape != S::kScale &&
+         e.shape != S::kComposite;
+}
+
+struct Size {
+  int32_t w, h;
+};
+
+// The image a row's levels and bounds are swept on: wide enough for several vector blocks, its
+// rows holding the four mask kinds. Warps need room for a circle, a tilt-shift band rows to move
+// over; the auto-adjust parameters shape a tone curve only from 150 pixels a side, and the blur
+// family composites its working copy back through the vector kernels only once it is reduced.
+inline Size sweep_size(const cat::Export& e) {
+  if (e.has(cat::kAutoParameters)) return {150, 150};
+  if (e.shape == cat::Shape::kWarp) return {27, 27};
+  if (reduces(e)) return {422, 4};
+  if (e.levels.data() == cat::kBand) return {35, 24};
+  return {67, 4};
 }
 
 inline bool draws_circles(cat::Shape s) {
@@ -87,6 +110,7 @@ inline Outcome run(const cat::Export& e, const Call& c) {
   if (draws_circles(e.shape)) {
     a.cx = c.w / 2, a.cy = c.h / 2, a.radius = (c.w > c.h ? c.w : c.h) / 2 + 1;
   }
+  if (e.shape == S::kComposite) a.sw = c.w >> 1, a.sh = 2;
   if (c.place) c.place(b, a);
   if (e.shape == S::kBrush || e.shape == S::kDab) b.dst = b.src;
   if (e.shape == S::kMirror) {
