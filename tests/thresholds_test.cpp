@@ -50,6 +50,11 @@ Place solid(uint32_t colour, Place then = nullptr) {
   };
 }
 
+// Source and destination one buffer.
+Place in_place() {
+  return [](Buffers& b, cat::Args& a) { b.dst = b.src, a.src = b.dst.data(); };
+}
+
 Place whole_image() {
   return [](Buffers&, cat::Args& a) { a.bounds = pfx::test::kWholeImage; };
 }
@@ -75,6 +80,9 @@ const Threshold kThresholds[] = {
     // soft glow blurs only pixels with a neighbour on every side.
     {"glow rows", "fx_softglow", 2, 3, Sides::kPinned, [](int32_t v) { return sized(67, v, {{60}}); }},
     {"glow columns", "fx_softglow", 2, 3, Sides::kPinned, [](int32_t v) { return sized(v, 4, {{60}}); }},
+    // in place it saves the rows it still needs only when it blurs any.
+    {"glow rows in place", "fx_softglow", 2, 3, Sides::kPinned, [](int32_t v) { return sized(67, v, {{60}}, in_place()); }},
+    {"glow columns in place", "fx_softglow", 2, 3, Sides::kPinned, [](int32_t v) { return sized(v, 4, {{60}}, in_place()); }},
     // sharpen keeps the first and last column.
     {"sharpen columns", "fx_apply_sharpen_all", 2, 3, Sides::kKeepsBelow, [](int32_t v) { return sized(v, 4); }},
     // sharpen's NEON rows start at 18 columns.
@@ -98,6 +106,7 @@ const Threshold kThresholds[] = {
     {"tilt-shift reduction", "fx_apply_tiltshift", 420, 421, Sides::kPinned, [](int32_t v) { return sized(v, 4); }},
     // kMinWorkingSide, 2: a working image of one row cannot be composited; the source comes back.
     {"working side 2", "fx_make_blur", 3, 4, Sides::kKeepsBelow, [](int32_t v) { return sized(421, v, {{8}}, whole_image()); }},
+    {"working side 2, width", "fx_make_blur", 3, 4, Sides::kKeepsBelow, [](int32_t v) { return sized(v, 421, {{8}}, whole_image()); }},
     // kMaxWorkingSide, 2048: wider working images are not composited; the source comes back.
     {"working side 2048", "run_blur", 2048, 2049, Sides::kKeepsAbove, [](int32_t v) { return composited(v, v); }},
     // NEON compositing needs a working image at most half as wide as the picture (xscale <= 16384).
@@ -134,6 +143,10 @@ const Threshold kThresholds[] = {
     {"sepia 128", "fx_apply_sepia", 128, 129, Sides::kPinned, [](int32_t v) { return sized(67, 4, {}, solid(grey(v))); }},
     // contrast: channels below 128 move down, from 128 up.
     {"contrast middle", "fx_control_contrast_all", 127, 128, Sides::kPinned, [](int32_t v) { return sized(67, 4, {{20}}, solid(grey(v))); }},
+    // old photo over a texture: a transparent pixel keeps its toned colour.
+    {"texture alpha", "fx_apply_oldphoto_texture", 0, 1, Sides::kPinned, [](int32_t v) {
+      return sized(67, 4, {}, solid(static_cast<uint32_t>(v) << 24 | 0x808080u));
+    }},
     // hue: a grey has no hue to turn; one unit of blue gives it one.
     {"hue of grey", "fx_control_hue_all", 128, 129, Sides::kKeepsBelow, [](int32_t v) {
       return sized(67, 4, {{15}}, solid(0x80808000u | static_cast<uint32_t>(v)));
@@ -167,6 +180,9 @@ const Threshold kThresholds[] = {
     // exposure holds its factor at 16678912 (level 2545) and at 0.
     {"exposure hold high", "fx_control_exposure_all", 2545, 2546, Sides::kSame, [](int32_t v) { return sized(67, 4, {{v}}); }},
     {"exposure hold low", "fx_control_exposure_all", -1, 0, Sides::kSame, [](int32_t v) { return sized(67, 4, {{v}}); }},
+    // greyscale holds its gain to 0 .. 255 << 16 (from levels -7 and 4172).
+    {"greyscale hold high", "fx_control_greyscale_all", 4172, 4173, Sides::kSame, [](int32_t v) { return sized(67, 4, {{v}}); }},
+    {"greyscale hold low", "fx_control_greyscale_all", -8, -7, Sides::kSame, [](int32_t v) { return sized(67, 4, {{v}}); }},
     // blur levels past the widest window (8) are the widest.
     {"blur widest", "fx_make_blur", 8, 9, Sides::kSame, [](int32_t v) { return sized(67, 4, {{v}}, whole_image()); }},
     {"lens widest", "make_lens_blur", 8, 9, Sides::kSame, [](int32_t v) { return sized(67, 4, {{v}}); }},
