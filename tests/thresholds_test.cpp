@@ -50,11 +50,6 @@ Place solid(uint32_t colour, Place then = nullptr) {
   };
 }
 
-// Source and destination one buffer.
-Place in_place() {
-  return [](Buffers& b, cat::Args& a) { b.dst = b.src, a.src = b.dst.data(); };
-}
-
 Place whole_image() {
   return [](Buffers&, cat::Args& a) { a.bounds = pfx::test::kWholeImage; };
 }
@@ -102,8 +97,8 @@ const Threshold kThresholds[] = {
     {"glow rows", "fx_softglow", 2, 3, Sides::kPinned, [](int32_t v) { return sized(67, v, {{60}}); }},
     {"glow columns", "fx_softglow", 2, 3, Sides::kPinned, [](int32_t v) { return sized(v, 4, {{60}}); }},
     // in place it saves the rows it still needs only when it blurs any.
-    {"glow rows in place", "fx_softglow", 2, 3, Sides::kPinned, [](int32_t v) { return sized(67, v, {{60}}, in_place()); }},
-    {"glow columns in place", "fx_softglow", 2, 3, Sides::kPinned, [](int32_t v) { return sized(v, 4, {{60}}, in_place()); }},
+    {"glow rows in place", "fx_softglow", 2, 3, Sides::kPinned, [](int32_t v) { return sized(67, v, {{60}}, pfx::test::in_place); }},
+    {"glow columns in place", "fx_softglow", 2, 3, Sides::kPinned, [](int32_t v) { return sized(v, 4, {{60}}, pfx::test::in_place); }},
     // sharpen keeps the first and last column.
     {"sharpen columns", "fx_apply_sharpen_all", 2, 3, Sides::kKeepsBelow, [](int32_t v) { return sized(v, 4); }},
     // sharpen's NEON rows start at 18 columns.

@@ -36,7 +36,11 @@ TEST(WidthsSweep, EveryWidthTo67OnEveryPath) {
       for (int32_t w = 1; w <= 67; ++w) {
         const std::string what = "width " + std::to_string(w);
         Call c{w, h, pfx::test::typical(e), nullptr};
-        sweep.call(c, what);
+        const pfx::test::Outcome two_buffers = sweep.call(c, what);
+        if (e.shape == S::kComposite) {
+          c.place = pfx::test::in_place;
+          EXPECT_TRUE(sweep.call(c, what + " in place") == two_buffers) << e.name << " " << what;
+        }
         if (takes_bounds(e) && e.shape != S::kWarp) {
           c.place = whole_image;
           sweep.call(c, what + " on the whole image");

@@ -42,7 +42,8 @@ struct Outcome {
 
 // One call: the row's levels on a w x h image of random pixels, with the sweep's placement (the
 // whole rectangle in masked mode, the mask kinds, a circle over the whole image, a working image
-// half as wide and two rows high to composite), changed by `place` where the caller needs more.
+// two rows high and 2, 4 or 8 times narrower to composite, by the width's block of eight),
+// changed by `place` where the caller needs more.
 struct Call {
   int32_t w, h;
   cat::Rep rep;
@@ -110,7 +111,7 @@ inline Outcome run(const cat::Export& e, const Call& c) {
   if (draws_circles(e.shape)) {
     a.cx = c.w / 2, a.cy = c.h / 2, a.radius = (c.w > c.h ? c.w : c.h) / 2 + 1;
   }
-  if (e.shape == S::kComposite) a.sw = c.w >> 1, a.sh = 2;
+  if (e.shape == S::kComposite) a.sw = c.w >> (1 + c.w / 8 % 3), a.sh = 2;
   if (c.place) c.place(b, a);
   if (e.shape == S::kBrush || e.shape == S::kDab) b.dst = b.src;
   if (e.shape == S::kMirror) {
@@ -171,6 +172,9 @@ class Sweep {
   Outcome last_;
   bool fails_ = false;  // one report per row is enough to find the fault
 };
+
+// Source and destination one buffer.
+inline void in_place(Buffers& b, cat::Args& a) { b.dst = b.src, a.src = b.dst.data(); }
 
 // The bounds of whole-image mode (left > right).
 inline constexpr cat::Bounds kWholeImage{1, 0, 0, 0};
