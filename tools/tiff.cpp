@@ -19,29 +19,56 @@
 namespace fxtool::codec {
 namespace {
 
-// libtiff's I/O through a stdio stream the caller owns (a file, or bytes in memory).
+// libtiff's I/O through a stdio stream the caller owns (a file, or bytes in memory), and, when
+// asked for, the whole stream read into memory as the file's map.
+struct Stream {
+  FILE* file;
+  std::vector<uint8_t> bytes;  // empty: not mapped
+};
+FILE* file_of(thandle_t h) { return static_cast<Stream*>(h)->file; }
+
 tmsize_t stream_read(thandle_t h, void* buf, tmsize_t n) {
-  return static_cast<tmsize_t>(std::fread(buf, 1, static_cast<size_t>(n), static_cast<FILE*>(h)));
+  return static_cast<tmsize_t>(std::fread(buf, 1, static_cast<size_t>(n), file_of(h)));
 }
 tmsize_t stream_write(thandle_t h, void* buf, tmsize_t n) {
-  return static_cast<tmsize_t>(std::fwrite(buf, 1, static_cast<size_t>(n), static_cast<FILE*>(h)));
+  return static_cast<tmsize_t>(std::fwrite(buf, 1, static_cast<size_t>(n), file_of(h)));
 }
 toff_t stream_seek(thandle_t h, toff_t offset, int whence) {
-  FILE* f = static_cast<FILE*>(h);
+  FILE* f = file_of(h);
   if (fseeko(f, static_cast<off_t>(offset), whence) != 0) return static_cast<toff_t>(-1);
   return static_cast<toff_t>(ftello(f));
 }
 int stream_close(thandle_t) { return 0; }
 toff_t stream_size(thandle_t h) {
-  FILE* f = static_cast<FILE*>(h);
+  FILE* f = file_of(h);
   const off_t here = ftello(f);
   fseeko(f, 0, SEEK_END);
   const off_t end = ftello(f);
   fseeko(f, here, SEEK_SET);
   return static_cast<toff_t>(end);
 }
-int no_map(thandle_t, void**, toff_t*) { return 0; }
+int stream_map(thandle_t h, void** base, toff_t* size) {
+  Stream& s = *static_cast<Stream*>(h);
+  if (s.bytes.empty()) return 0;
+  *base = s.bytes.data();
+  *size = s.bytes.size();
+  return 1;
+}
 void no_unmap(thandle_t, void*, toff_t) {}
+
+// The whole stream, when it holds at most `limit` bytes (empty otherwise), leaving it at its
+// start, where libtiff reads the header.
+std::vector<uint8_t> read_whole(FILE* f, uint64_t limit) {
+  std::vector<uint8_t> bytes;
+  const off_t size = fseeko(f, 0, SEEK_END) == 0 ? ftello(f) : -1;
+  if (fseeko(f, 0, SEEK_SET) != 0 || size <= 0 || static_cast<uint64_t>(size) > limit) {
+    return bytes;
+  }
+  bytes.resize(static_cast<size_t>(size));
+  if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+  fseeko(f, 0, SEEK_SET);
+  return bytes;
+}
 
 // The first error libtiff reports for this file, kept per file (batches run in threads).
 int keep_error(TIFF*, void* user, const char*, const char* format, va_list args) {
@@ -57,13 +84,15 @@ int ignore_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; 
 
 class Tiff {
  public:
-  Tiff(FILE* file, const char* mode) {
+  // map_limit: a stream of at most this many bytes is read into memory and mapped.
+  Tiff(FILE* file, const char* mode, uint64_t map_limit = 0) : stream_{file, {}} {
+    if (map_limit > 0) stream_.bytes = read_whole(file, map_limit);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return;
     TIFFOpenOptionsSetErrorHandlerExtR(options, keep_error, &reason);
     TIFFOpenOptionsSetWarningHandlerExtR(options, ignore_warning, nullptr);
-    tif = TIFFClientOpenExt("image", mode, file, stream_read, stream_write, stream_seek,
-                            stream_close, stream_size, no_map, no_unmap, options);
+    tif = TIFFClientOpenExt("image", mode, &stream_, stream_read, stream_write, stream_seek,
+                            stream_close, stream_size, stream_map, no_unmap, options);
     TIFFOpenOptionsFree(options);
   }
   ~Tiff() {
@@ -74,6 +103,9 @@ class Tiff {
 
   TIFF* tif = nullptr;
   std::string reason;
+
+ private:
+  Stream stream_;
 };
 
 std::string failed(const char* what, const Tiff& t) {
@@ -148,16 +180,10 @@ void read_metadata(TIFF* tif, Metadata& m) {
   m.exif = make_exif(orientation > 1 || !text.empty() ? orientation : 0, text);
 }
 
-}  // namespace
-
-std::string read_tiff(FILE* file, Image& out, const ReadOptions& options) {
-  Tiff t(file, "r");
-  if (t.tif == nullptr) return failed("cannot decode TIFF: ", t);
-  uint32_t width = 0, height = 0;
+// The first directory's picture, of a size already allowed.
+std::string decode(Tiff& t, uint32_t width, uint32_t height, Image& out,
+                   const ReadOptions& options) {
   uint16_t bits = 0, samples = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
-  TIFFGetField(t.tif, TIFFTAG_IMAGEWIDTH, &width);
-  TIFFGetField(t.tif, TIFFTAG_IMAGELENGTH, &height);
-  if (std::string err = check_size(width, height, options.max_pixels); !err.empty()) return err;
   TIFFGetFieldDefaulted(t.tif, TIFFTAG_BITSPERSAMPLE, &bits);
   TIFFGetFieldDefaulted(t.tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
   TIFFGetFieldDefaulted(t.tif, TIFFTAG_PLANARCONFIG, &planar);
@@ -193,6 +219,28 @@ std::string read_tiff(FILE* file, Image& out, const ReadOptions& options) {
   }
   if (options.metadata != nullptr) read_metadata(t.tif, *options.metadata);
   return {};
+}
+
+}  // namespace
+
+std::string read_tiff(FILE* file, Image& out, const ReadOptions& options) {
+  Tiff t(file, "r");
+  if (t.tif == nullptr) return failed("cannot decode TIFF: ", t);
+  uint32_t width = 0, height = 0;
+  TIFFGetField(t.tif, TIFFTAG_IMAGEWIDTH, &width);
+  TIFFGetField(t.tif, TIFFTAG_IMAGELENGTH, &height);
+  if (std::string err = check_size(width, height, options.max_pixels); !err.empty()) return err;
+  // libtiff 4.5's RGBA reader refuses the uncompressed tiles of a file it has not mapped
+  // ("Invalid tile byte count"): such a file is opened again, mapped from memory, when it holds
+  // no more than 16 bytes a pixel (more than any layout takes) and a megabyte.
+  uint16_t compression = COMPRESSION_NONE;
+  TIFFGetFieldDefaulted(t.tif, TIFFTAG_COMPRESSION, &compression);
+  if (TIFFIsTiled(t.tif) && compression == COMPRESSION_NONE) {
+    Tiff mapped(file, "r", uint64_t{width} * height * 16 + (1 << 20));
+    if (mapped.tif == nullptr) return failed("cannot decode TIFF: ", mapped);
+    return decode(mapped, width, height, out, options);
+  }
+  return decode(t, width, height, out, options);
 }
 
 std::string write_tiff(FILE* file, const Image& image, const WriteOptions& options) {
