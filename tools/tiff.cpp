@@ -1,6 +1,6 @@
-// TIFF files through libtiff. 8-bit RGB, RGBA, grey and grey with alpha in strips are read a
-// row at a time into the pixel buffer; every other layout libtiff knows (palettes, 16 bits,
-// tiles, YCbCr, CMYK) goes through its RGBA reader. Written: 8-bit RGB, or RGBA with
+// TIFF files through libtiff. 8-bit RGB, RGBA, grey and grey with alpha are read a row or a tile
+// at a time into the pixel buffer; every other layout libtiff knows (palettes, 16 bits, planes,
+// YCbCr, CMYK) goes through its RGBA reader. Written: 8-bit RGB, or RGBA with
 // unassociated alpha when the picture has any, deflate-compressed with the horizontal predictor.
 //
 // Metadata: the ICC profile and XMP have tags of their own; of EXIF, the orientation and the
@@ -8,6 +8,7 @@
 // the camera settings of EXIF's own directory are neither read from TIFF nor written to it.
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -126,34 +127,66 @@ void unassociate(Image& image) {
   }
 }
 
-std::string read_rows(TIFF* tif, Image& out, uint16_t samples, bool alpha, bool associated) {
+// n pixels of `samples` 8-bit samples each (grey, grey and alpha, RGB, RGBA) as pixel words.
+void samples_to_words(const uint8_t* s, uint32_t* dst, size_t n, uint16_t samples, bool alpha) {
+  switch (samples) {
+    case 1:
+      for (size_t x = 0; x < n; ++x) dst[x] = 0xFF000000u | s[x] * 0x010101u;
+      break;
+    case 2:
+      for (size_t x = 0; x < n; ++x) {
+        dst[x] = (alpha ? uint32_t{s[2 * x + 1]} << 24 : 0xFF000000u) | s[2 * x] * 0x010101u;
+      }
+      break;
+    case 3:
+      rgb_to_words(s, dst, n);
+      break;
+    default:
+      rgba_to_words(s, dst, n);
+      if (!alpha) {
+        for (size_t x = 0; x < n; ++x) dst[x] |= 0xFF000000u;
+      }
+  }
+}
+
+std::string read_rows(TIFF* tif, Image& out, uint16_t samples, bool alpha) {
   std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)));
   if (row.size() < size_t(out.width) * samples) return "unexpected row size";
   for (int32_t y = 0; y < out.height; ++y) {
     if (TIFFReadScanline(tif, row.data(), static_cast<uint32_t>(y), 0) < 0) return "bad row";
-    uint32_t* dst = out.row(y);
-    const size_t n = static_cast<size_t>(out.width);
-    const uint8_t* s = row.data();
-    switch (samples) {
-      case 1:
-        for (size_t x = 0; x < n; ++x) dst[x] = 0xFF000000u | s[x] * 0x010101u;
-        break;
-      case 2:
-        for (size_t x = 0; x < n; ++x) {
-          dst[x] = (alpha ? uint32_t{s[2 * x + 1]} << 24 : 0xFF000000u) | s[2 * x] * 0x010101u;
-        }
-        break;
-      case 3:
-        rgb_to_words(s, dst, n);
-        break;
-      default:
-        rgba_to_words(s, dst, n);
-        if (!alpha) {
-          for (size_t x = 0; x < n; ++x) dst[x] |= 0xFF000000u;
-        }
+    samples_to_words(row.data(), out.row(y), static_cast<size_t>(out.width), samples, alpha);
+  }
+  return {};
+}
+
+// Tiles are read here rather than by libtiff's RGBA reader, which puts the second and later
+// tiles of grey with alpha at the wrong columns.
+std::string read_tiles(TIFF* tif, Image& out, uint16_t samples, bool alpha) {
+  uint32_t tw = 0, th = 0;
+  TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
+  TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
+  const uint64_t w = static_cast<uint64_t>(out.width), h = static_cast<uint64_t>(out.height);
+  // A tile may overhang the picture, but not by more than the picture holds (or 2^20 pixels).
+  const uint64_t area = uint64_t{tw} * th;
+  const tmsize_t size = TIFFTileSize(tif);
+  if (area == 0 || area > std::max<uint64_t>(16 * w * h, 1 << 20) || size <= 0 ||
+      static_cast<uint64_t>(size) < area * samples) {
+    return "unexpected tile size";
+  }
+  std::vector<uint8_t> tile(static_cast<size_t>(size));
+  for (uint64_t ty = 0; ty < h; ty += th) {
+    for (uint64_t tx = 0; tx < w; tx += tw) {
+      if (TIFFReadTile(tif, tile.data(), static_cast<uint32_t>(tx), static_cast<uint32_t>(ty), 0,
+                       0) < 0) {
+        return "bad tile";
+      }
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(tw, w - tx));
+      for (uint64_t r = 0; r < th && ty + r < h; ++r) {
+        samples_to_words(tile.data() + r * tw * samples, out.row(static_cast<int32_t>(ty + r)) + tx,
+                         n, samples, alpha);
+      }
     }
   }
-  if (associated) unassociate(out);
   return {};
 }
 
@@ -194,16 +227,15 @@ std::string decode(Tiff& t, uint32_t width, uint32_t height, Image& out,
   const uint16_t colours = photometric == PHOTOMETRIC_RGB ? 3 : 1;
   const bool alpha = extra_count == 1 && samples == colours + 1 && extra != nullptr &&
                      (extra[0] == EXTRASAMPLE_ASSOCALPHA || extra[0] == EXTRASAMPLE_UNASSALPHA);
-  const bool plain = bits == 8 && !TIFFIsTiled(t.tif) &&
-                     (planar == PLANARCONFIG_CONTIG || samples == 1) &&
+  const bool plain = bits == 8 && (planar == PLANARCONFIG_CONTIG || samples == 1) &&
                      (photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_MINISBLACK) &&
                      (samples == colours || samples == colours + 1);
   out.resize(static_cast<int32_t>(width), static_cast<int32_t>(height));
   if (plain) {
-    const bool associated = alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA;
-    if (std::string err = read_rows(t.tif, out, samples, alpha, associated); !err.empty()) {
-      return failed("cannot decode TIFF: ", t);
-    }
+    const std::string err = TIFFIsTiled(t.tif) ? read_tiles(t.tif, out, samples, alpha)
+                                               : read_rows(t.tif, out, samples, alpha);
+    if (!err.empty()) return failed("cannot decode TIFF: ", t);
+    if (alpha && extra[0] == EXTRASAMPLE_ASSOCALPHA) unassociate(out);
   } else {
     // Rows as stored (the file's orientation is metadata, as for the other formats), R in the
     // low byte: swapped into pixel words afterwards.
