@@ -10,9 +10,11 @@
 // metadata, turned upright or not, as `photofx apply` does), and that file must read back: the
 // same size, the same pixels where the encoding is lossless, and the metadata the format keeps.
 #include <unistd.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -162,6 +164,21 @@ void write_back(const Image& stored, const Metadata& metadata, uint64_t h) {
              upright_or(fxtool::exif_orientation(want.exif)));
 }
 
+// PNG chunks with their CRCs made right: a mutated EXIF, ICC or text chunk then reaches the
+// reader rather than being dropped by libpng for its checksum.
+std::string with_png_crcs(const uint8_t* data, size_t size) {
+  std::string png(reinterpret_cast<const char*>(data), size);
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const auto* p = reinterpret_cast<const uint8_t*>(png.data()) + at;
+    const size_t length = size_t{p[0]} << 24 | size_t{p[1]} << 16 | size_t{p[2]} << 8 | p[3];
+    if (length > png.size() - at - 12) break;
+    const uint32_t crc = static_cast<uint32_t>(crc32(0, p + 4, static_cast<uInt>(length + 4)));
+    for (int i = 0; i < 4; ++i) png[at + 8 + length + i] = static_cast<char>(crc >> (24 - 8 * i));
+    at += 12 + length;
+  }
+  return png;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -173,6 +190,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A TIFF file is laid out as an EXIF block is: its first directory's tags read either way.
   check_exif(std::string_view(reinterpret_cast<const char*>(data), size));
+
+  // Most PNG inputs with their checksums right, some as they come.
+  const uint64_t h = hash(data, size);
+  std::string fixed;
+  if (size > 8 && std::memcmp(data, "\x89PNG", 4) == 0 && h % 8 != 0) {
+    fixed = with_png_crcs(data, size);
+    data = reinterpret_cast<const uint8_t*>(fixed.data());
+  }
 
   Image img;
   Metadata metadata;
@@ -195,6 +220,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   check_exif(metadata.exif);
   check_orientation(img, fxtool::exif_orientation(metadata.exif));
-  write_back(img, metadata, hash(data, size));
+  write_back(img, metadata, h);
   return 0;
 }
