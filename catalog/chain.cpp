@@ -15,7 +15,8 @@ bool is_separator(std::string_view word) { return word == kStepSeparator; }
 // never an image file (its format comes from an extension), so most likely a separator that is
 // not ours.
 bool looks_like_separator(std::string_view word) {
-  if (word.empty()) return false;
+  // A lone "-" is standard input or output.
+  if (word.empty() || word == "-") return false;
   for (char c : word) {
     if (std::string_view(",;:|+&>=-").find(c) == std::string_view::npos) return false;
   }

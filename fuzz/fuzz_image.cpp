@@ -6,9 +6,11 @@
 // size it says and no more pixels than the limit, the same pixels with and without its metadata,
 // and is refused one pixel below its own size; its EXIF orientation turns it upright and back;
 // the EXIF reader and writer agree on the orientation and text tags. Then the picture is written
-// again in a format picked by the input (each of the tool's five encodings, with or without its
-// metadata, turned upright or not, as `photofx apply` does), and that file must read back: the
-// same size, the same pixels where the encoding is lossless, and the metadata the format keeps.
+// again in a format picked by the input (each of the tool's five encodings, its metadata kept in
+// part and brought up to date, turned upright or not, as `photofx apply` does), and that file
+// must read back: the same size, the same pixels where the encoding is lossless, the orientation
+// and text tags, nothing the writer was told to leave out; and what it gave back, written and
+// read once more, comes back the same.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -21,6 +23,7 @@
 #include "fuzz/check.h"
 #include "tools/exif.h"
 #include "tools/image.h"
+#include "tools/metadata.h"
 
 namespace {
 
@@ -30,9 +33,6 @@ using fxtool::Metadata;
 
 // Pictures up to this many pixels are read; larger ones are refused from their headers.
 constexpr int64_t kMaxPixels = 1 << 14;
-
-// The bytes JPEG's APP1 marker holds after its "Exif\0\0" and XMP headers.
-constexpr size_t kJpegExifMax = 65533 - 6, kJpegXmpMax = 65533 - 29;
 
 uint64_t hash(const uint8_t* data, size_t size) {
   uint64_t h = 14695981039346656037u;
@@ -52,7 +52,7 @@ const std::string& scratch_dir() {
   return dir;
 }
 
-const char* const kExtensions[] = {"png", "tif", "webp", "jpg", "webp"};
+const char* const kExtensions[] = {"png", "tif", "lossless.webp", "jpg", "webp"};
 
 void remove_scratch() {
   for (const char* ext : kExtensions) unlink((scratch_dir() + "/again." + ext).c_str());
@@ -95,73 +95,59 @@ void check_orientation(const Image& stored, int32_t orientation) {
 // Orientation 0 (none) and 1 (as stored) say the same.
 int32_t upright_or(int32_t orientation) { return orientation == 0 ? 1 : orientation; }
 
-// The metadata a file of `format` gives back after `m` was written into it.
-Metadata kept(FileFormat format, const Metadata& m) {
-  Metadata k = m;
-  switch (format) {
-    case FileFormat::kPng:
-      // eXIf holds a TIFF header's byte order first; iTXt's text ends at its first NUL.
-      if (k.exif.size() < 2 || (k.exif.compare(0, 2, "II") != 0 && k.exif.compare(0, 2, "MM") != 0))
-        k.exif.clear();
-      k.xmp.resize(std::min(k.xmp.size(), k.xmp.find('\0')));
-      break;
-    case FileFormat::kJpeg:
-      if (k.exif.size() > kJpegExifMax) k.exif.clear();
-      if (k.xmp.size() > kJpegXmpMax) k.xmp.clear();
-      break;
-    case FileFormat::kWebp:
-      if (k.exif.compare(0, 6, std::string("Exif\0\0", 6)) == 0) k.exif.erase(0, 6);
-      break;
-    case FileFormat::kTiff: {
-      // The orientation and text tags, as tags of the file's own.
-      const int32_t o = fxtool::exif_orientation(m.exif);
-      const fxtool::TextTags text = fxtool::exif_text_tags(m.exif);
-      k.exif = fxtool::make_exif(o > 1 || !text.empty() ? o : 0, text);
-      break;
-    }
-    case FileFormat::kUnknown:
-      break;
-  }
-  return k;
-}
-
-void write_back(const Image& stored, const Metadata& metadata, uint64_t h) {
-  const size_t kind = h % 5;  // PNG, TIFF, lossless WebP, JPEG, lossy WebP
-  const bool strip = (h >> 8) % 4 == 0, upright = (h >> 12) % 2 == 0;
-  const std::string path = scratch_dir() + "/again." + kExtensions[kind];
-  const FileFormat format = fxtool::format_of_name(path);
-  Image img = stored;
-  Metadata m = metadata;
-  if (upright) {
-    const int32_t o = fxtool::exif_orientation(m.exif);
-    fxtool::orient_upright(img, o);
-    if (o > 1) fxtool::set_exif_orientation(m.exif, 1);
-  }
+// Writes `img` with `m` to `path` and reads it back.
+void write_and_read(const std::string& path, const Image& img, const Metadata& m, uint64_t h,
+                    Image& again, Metadata& back) {
   const fxtool::WriteOptions options{.quality = static_cast<int>(1 + (h >> 16) % 100),
-                                     .lossless = kind == 2,
-                                     .metadata = strip ? nullptr : &m};
+                                     .lossless = path.ends_with("lossless.webp"),
+                                     .metadata = &m};
   FUZZ_CHECK(fxtool::write_image(path, img, options).empty());
-
-  Image again;
-  Metadata back;
   FUZZ_CHECK(
       fxtool::read_image(path, again, {.max_pixels = kMaxPixels, .metadata = &back}).empty());
   FUZZ_CHECK(again.width == img.width && again.height == img.height);
-  if (kind <= 2) FUZZ_CHECK(again.pixels == img.pixels);
+}
+
+// As `photofx apply` writes a picture it has read: turned upright or not, its metadata kept in
+// part (picked by the input) and brought up to date, in one of the five encodings.
+void write_back(const Image& stored, const Metadata& metadata, uint64_t h) {
+  const size_t kind = h % 5;
+  const std::string path = scratch_dir() + "/again." + kExtensions[kind];
+  const FileFormat format = fxtool::format_of_name(path);
+  fxtool::Keep keep;
+  if ((h >> 8) % 4 == 0) keep = fxtool::Keep::none();
+  if ((h >> 10) % 4 == 0) keep.gps = keep.thumbnail = keep.icc = keep.xmp = keep.iptc = false;
+  Image img = stored;
+  Metadata m = metadata;
+  if ((h >> 12) % 2 == 0) fxtool::auto_orient(img, m);
+  const int32_t orientation = upright_or(fxtool::exif_orientation(m.exif));
+  const fxtool::TextTags text = fxtool::exif_text_tags(m.exif);
+  fxtool::prepare_metadata(m, img, keep);
+
+  Image again;
+  Metadata back;
+  write_and_read(path, img, m, h, again, back);
+  const bool lossless = kind <= 2;
+  if (lossless) FUZZ_CHECK(again.pixels == img.pixels);
   if (format == FileFormat::kJpeg) {
     for (uint32_t p : again.pixels) FUZZ_CHECK(p >> 24 == 0xFF);
   }
-  if (strip) {
-    FUZZ_CHECK(back.empty());
-    return;
+  // The orientation always stays (the picture would show on its side without it), the text
+  // tags with EXIF, unless the block is more than a JPEG marker holds.
+  if (m.exif.size() < 60000) {
+    FUZZ_CHECK(upright_or(fxtool::exif_orientation(back.exif)) == orientation);
+    if (keep.exif) FUZZ_CHECK(fxtool::exif_text_tags(back.exif) == text);
   }
-  const Metadata want = kept(format, m);
-  FUZZ_CHECK(back.exif == want.exif);
-  FUZZ_CHECK(back.xmp == want.xmp);
-  // libpng leaves out a profile it finds malformed, or one of another colour space.
-  FUZZ_CHECK(back.icc == want.icc || (format == FileFormat::kPng && back.icc.empty()));
-  FUZZ_CHECK(upright_or(fxtool::exif_orientation(back.exif)) ==
-             upright_or(fxtool::exif_orientation(want.exif)));
+  if (!keep.icc) FUZZ_CHECK(back.icc.empty());
+  if (!keep.xmp) FUZZ_CHECK(back.xmp.empty());
+  if (!keep.iptc) FUZZ_CHECK(back.iptc.empty());
+
+  // What a file gave back, written again as it is, comes back the same.
+  Image twice;
+  Metadata same;
+  write_and_read(path, again, back, h, twice, same);
+  if (lossless) FUZZ_CHECK(twice.pixels == again.pixels);
+  FUZZ_CHECK(same.exif == back.exif && same.icc == back.icc && same.xmp == back.xmp);
+  FUZZ_CHECK(same.iptc == back.iptc && same.resolution == back.resolution);
 }
 
 // PNG chunks with their CRCs made right: a mutated EXIF, ICC or text chunk then reaches the

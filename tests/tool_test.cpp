@@ -5,10 +5,12 @@
 #include <jpeglib.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +25,7 @@
 #include "catalog/texture.h"
 #include "tools/exif.h"
 #include "tools/image.h"
+#include "tools/metadata.h"
 
 namespace {
 
@@ -43,6 +46,8 @@ Image photo(int32_t w, int32_t h, uint64_t seed) {
   img.pixels.assign(px.begin(), px.end());
   return img;
 }
+
+Image photo_image(int32_t w, int32_t h) { return photo(w, h, 77); }
 
 Image decoded(const std::string& path) {
   Image img;
@@ -114,7 +119,7 @@ class Tool : public ::testing::Test {
 
   // Runs `apply ARGS... in out` and returns the picture written.
   Image apply(std::vector<std::string> args) {
-    args.insert(args.begin(), "apply");
+    args.insert(args.begin(), {"apply", "-y"});
     args.insert(args.end(), {in, out});
     const Ran ran = tool(args);
     EXPECT_EQ(ran.status, 0) << ::testing::PrintToString(args) << ": " << ran.err;
@@ -313,7 +318,7 @@ TEST_F(Tool, OutDirWritesEachInputUnderItsNameAndGoesOnAfterAFailure) {
   const std::vector<std::string> expected = {
       "photofx: [1/3] " + in + " -> " + done + "/in.png",
       "photofx: [2/3] " + missing + " -> " + done + "/missing.png",
-      "photofx: " + missing + ": cannot open: No such file or directory",
+      "photofx: " + missing + ": No such file or directory",
       "photofx: [3/3] " + dir / "b.png" + " -> " + done + "/b.png"};
   EXPECT_EQ(lines(ran.err), expected);
   // Without --progress, and with stderr not a terminal, a clean run says nothing.
@@ -327,6 +332,7 @@ TEST_F(Tool, OutDirWritesEachInputUnderItsNameAndGoesOnAfterAFailure) {
 // included).
 TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
   pfx::test::write_file(out, "the previous result");
+  pfx::test::write_file(dir / "b.png", "the second photograph");
   pfx::test::write_file(dir / "text.png", "not an image at all");
   const std::string png = pfx::test::read_file(in);
   pfx::test::write_file(dir / "cut.png", png.substr(0, png.size() / 2));
@@ -364,12 +370,11 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {2, "apply gamma --gamma 1,5 IN OUT", "--gamma needs a number, not '1,5'"},
       {2, "apply mirror --rect 1,1,4,4 IN OUT",
        "mirror takes no selection (it changes the image's size)"},
-      {1, "apply brightness D/missing.png OUT",
-       "missing.png: cannot open: No such file or directory"},
+      {1, "apply brightness D/missing.png OUT", "missing.png: No such file or directory"},
       {1, "apply brightness D/text.png OUT", "text.png: not a PNG, JPEG, WebP or TIFF image"},
-      {1, "apply brightness D/cut.png OUT", "cut.png: cannot decode PNG"},
-      {1, "apply brightness D/cut.webp OUT", "cut.webp: cannot decode WebP"},
-      {1, "apply brightness D/cut.tif OUT", "cut.tif: cannot decode TIFF"},
+      {1, "apply brightness D/cut.png OUT", "cut.png: truncated PNG: the file ends"},
+      {1, "apply brightness D/cut.webp OUT", "cut.webp: damaged or truncated WebP"},
+      {1, "apply brightness D/cut.tif OUT", "cut.tif: truncated TIFF: the file ends"},
       {1, "apply brightness --max-pixels 390 IN OUT",
        "23x17 is 391 pixels, more than --max-pixels"},
       {2, "apply brightness --level 13 , contrast --level 42 IN OUT",
@@ -396,8 +401,29 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       // The library refuses a mirror whose side does not belong to its axis.
       {1, "apply mirror --mode keep-top IN OUT", "keep-top and keep-bottom with --axis vertical"},
       {1, "apply brightness IN D/no-dir/out.png",
-       "out.png: cannot write: No such file or directory"},
-      {1, "gallery D/missing.png -o D/g", "missing.png: cannot open"},
+       "out.png: No such file or directory (not written)"},
+      {1, "gallery D/missing.png -o D/g", "missing.png: No such file or directory"},
+      // Nothing is written over without being asked: not the second of two photographs a
+      // pattern gave (without -y), not an input or a mask (not even with -y).
+      {1, "apply sepia IN D/b.png", "b.png: exists already: not replaced without -y (if the shell"},
+      {2, "apply sepia -y IN IN", "in.png is an input: apply does not write over its inputs"},
+      {2, "apply sepia --out-dir D IN", "in.png is an input: apply does not write over its inputs"},
+      {2, "apply sepia -y --mask D/b.png IN D/b.png", "b.png is an input: apply does not"},
+      {2, "apply sepia --in-place --out-dir D/o IN", "--in-place writes each input over itself"},
+      {2, "apply sepia --in-place D/in.gif", "in.gif: --in-place writes a file in the format"},
+      {2, "apply sepia --in-place -", "--in-place cannot write standard input back"},
+      {2, "apply sepia --out-dir D/o -", "standard input has no name"},
+      {2, "apply sepia IN -", "writing to standard output needs --format"},
+      {2, "apply sepia --format png IN OUT", "--format goes with --out-dir or with '-'"},
+      {2, "apply sepia --strip --keep icc IN OUT", "--strip leaves everything out and --keep"},
+      {2, "apply sepia --keep gps IN OUT", "--keep gps needs exif too"},
+      {2, "apply sepia --keep exif,faces IN OUT", "--keep does not know 'faces'"},
+      {2, "apply sepia --subsampling 4:1:1 IN D/o.jpg", "--subsampling must be 4:4:4"},
+      {2, "apply sepia --progressive IN OUT", "--progressive is for JPEG outputs"},
+      {2, "apply sepia --background pink IN D/o.jpg", "--background needs a colour"},
+      {2, "apply sepia --max-pixels 50X IN OUT", "such as 50000000 or 50M, not '50X'"},
+      {1, "apply sepia --max-pixels 0.39k IN OUT", "391 pixels, more than --max-pixels 390"},
+      {2, "help sparkle", "'sparkle' is neither an effect nor a command"},
   };
   const std::set<std::string> before = dir.entries();
   for (const auto& c : cases) {
@@ -407,9 +433,12 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
     for (std::string w; words >> w;) {
       args.push_back(w == "IN"               ? in
                      : w == "OUT"            ? out
+                     : w == "D"              ? dir.path().string()
                      : w.rfind("D/", 0) == 0 ? dir / w.substr(2)
                                              : w);
     }
+    // OUT exists: -y lets each refusal show, and shows that a refused run spoils no output.
+    if (args[0] == "apply" && args.back() == out) args.insert(args.begin() + 1, "-y");
     const Ran ran = tool(args);
     EXPECT_EQ(ran.status, c.status) << ran.err;
     EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
@@ -417,6 +446,7 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
     EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << "one line: " << ran.err;
     EXPECT_EQ(dir.entries(), before) << "a file was left behind";
     EXPECT_EQ(pfx::test::read_file(out), "the previous result");
+    EXPECT_EQ(pfx::test::read_file(dir / "b.png"), "the second photograph");
   }
 }
 
@@ -548,44 +578,373 @@ void write_phone_jpeg(const std::string& path, const Image& img, const std::stri
   std::fclose(f);
 }
 
-// EXIF, ICC profile and XMP go from a phone's JPEG into every output format (TIFF keeps the
-// orientation and the model as its own tags); --strip leaves them out; --auto-orient turns the
-// pixels upright first, resets the orientation, and selections then refer to the upright picture.
-TEST_F(Tool, MetadataSurvivesAndAutoOrientTurnsThePictureUpright) {
-  const std::string jpeg = dir / "phone.jpg", icc = icc_profile(), xmp = "<x:xmpmeta/>";
-  write_phone_jpeg(jpeg, src, icc, xmp);
-  const auto metadata_of = [](const std::string& path) {
-    fxtool::Metadata m;
-    Image img;
-    EXPECT_EQ(fxtool::read_image(path, img, {.metadata = &m}), "") << path;
-    return m;
-  };
-  for (const char* name : {"o.jpg", "o.png", "o.webp", "o.tif"}) {
-    ASSERT_EQ(tool({"apply", "invert", jpeg, dir / name}).status, 0) << name;
-    const fxtool::Metadata m = metadata_of(dir / name);
-    EXPECT_EQ(m.icc, icc) << name;
-    EXPECT_EQ(m.xmp, xmp) << name;
-    if (name == std::string("o.tif")) {
-      EXPECT_EQ(fxtool::exif_orientation(m.exif), 6);
-      EXPECT_EQ(fxtool::exif_text_tags(m.exif), (fxtool::TextTags{{272, "Pix"}}));
-    } else {
-      EXPECT_EQ(m.exif, kPhoneExif) << name;
+// A camera's photograph: the phone's JPEG with a multi-picture (MPF) block, to which exiftool adds
+// what cameras write: camera settings and stale pixel dimensions in EXIF's directory, a GPS
+// position, a thumbnail, IPTC and a print resolution of 300 dpi. Made once for every test.
+class Photo : public Tool {
+ protected:
+  void SetUp() override {
+    Tool::SetUp();
+    write_phone_jpeg(photo, src, icc_profile(), "<x:xmpmeta/>");
+    std::string bytes = pfx::test::read_file(photo);
+    const std::string mpf(
+        "MPF\0II*\0\x08\0\0\0\x02\0\0\xB0\x07\0\x04\0\0\0"
+        "0100\x01\xB0\x04\0\x01\0\0\0\x01\0\0\0\0\0\0\0",
+        42);
+    bytes.insert(2, std::string("\xFF\xE2\0", 3) + char(mpf.size() + 2) + mpf);
+    pfx::test::write_file(photo, bytes);
+    ASSERT_EQ(fxtool::write_image(dir / "thumb.jpg", photo_image(16, 12)), "");
+    const Ran ran = exiftool(
+        {"-q", "-overwrite_original", "-Make=Pix", "-ExposureTime=1/250", "-ExifImageWidth=4000",
+         "-ExifImageHeight=3000", "-GPSLatitude=51.5", "-GPSLatitudeRef=N", "-IPTC:Keywords=coffee",
+         "-XMP:Title=hello", "-XResolution=300", "-YResolution=300", "-ResolutionUnit=inches",
+         "-JFIF:ResolutionUnit=inches", "-JFIF:XResolution=300", "-JFIF:YResolution=300",
+         "-ThumbnailImage<=" + dir / "thumb.jpg", photo});
+    ASSERT_EQ(ran.status, 0) << ran.err;
+    const Tags tags = read_tags(photo);
+    ASSERT_EQ(tags.count("MPF0:MPFVersion"), 1u) << "the photograph has its MPF block";
+    ASSERT_EQ(tags.at("IFD0:Orientation"), "6");
+  }
+
+  using Tags = std::map<std::string, std::string>;
+
+  Ran exiftool(const std::vector<std::string>& args, const std::string& input = {}) {
+    return pfx::test::run_program(PHOTOFX_EXIFTOOL, args, logs, input);
+  }
+
+  // Every tag exiftool reads in the file, as "-Group:Name=value" lines, numbers as numbers.
+  Tags read_tags(const std::string& path) {
+    const Ran ran = exiftool({"-args", "-G1", "-n", "-a", path});
+    EXPECT_EQ(ran.status, 0) << ran.err;
+    Tags tags;
+    for (const std::string& line : lines(ran.out)) {
+      const size_t eq = line.find('=');
+      if (line.size() > 1 && eq != std::string::npos)
+        tags.emplace(line.substr(1, eq - 1), line.substr(eq + 1));
+    }
+    return tags;
+  }
+
+  // The picture the tool should have edited: the photograph as read, upright if asked.
+  Image source(bool upright) {
+    Image img = decoded(photo);
+    if (upright) fxtool::orient_upright(img, 6);
+    return img;
+  }
+
+  std::string photo = dir / "photo.jpg";
+};
+
+// What the file must say of each kind of metadata, for each output format and --keep, upright
+// or not, read back by exiftool. Formats keep what they have a place for: IPTC goes into JPEG and
+// TIFF only, the EXIF thumbnail into all but TIFF, the resolution into all (WebP's inside EXIF).
+// The MPF block never survives; the thumbnail shows the output, turned as it is; EXIF's pixel
+// dimensions are the output's.
+TEST_F(Photo, EachFormatKeepsWhatItHasAPlaceForAndWhatIsAskedFor) {
+  const std::string formats[] = {"jpg", "png", "webp", "tif"};
+  const struct {
+    const char* keep;  // "": the default, all
+    bool exif, gps, thumbnail, icc, xmp, iptc;
+  } keeps[] = {{"", true, true, true, true, true, true},
+               {"none", false, false, false, false, false, false},
+               {"exif,icc", true, false, false, true, false, false},
+               {"exif,gps,thumbnail", true, true, true, false, false, false},
+               {"xmp,iptc", false, false, false, false, true, true}};
+  for (size_t f = 0; f < std::size(formats); ++f) {
+    for (size_t k = 0; k < std::size(keeps); ++k) {
+      const auto& keep = keeps[k];
+      const bool upright = (f + k) % 2 == 1;  // each format and each --keep both ways
+      const std::string& format = formats[f];
+      SCOPED_TRACE(format + " --keep " + keep.keep + (upright ? " --auto-orient" : ""));
+      const std::string result = dir / ("out." + format);
+      std::vector<std::string> args{"apply", "-y", "invert", photo, result};
+      if (keep.keep[0] != '\0') args.insert(args.begin() + 2, {"--keep", keep.keep});
+      if (upright) args.insert(args.begin() + 2, "--auto-orient");
+      const Ran ran = tool(args);
+      ASSERT_EQ(ran.status, 0) << ran.err;
+      const Tags tags = read_tags(result);
+      const auto has = [&](const std::string& tag) { return tags.count(tag) != 0; };
+      const auto value = [&](const std::string& tag) { return has(tag) ? tags.at(tag) : "(none)"; };
+      const bool tif = format == "tif", webp = format == "webp";
+      // Pixels stored sideways keep their orientation whatever is kept.
+      EXPECT_EQ(value("IFD0:Orientation"), upright ? (keep.exif ? "1" : "(none)") : "6");
+      EXPECT_EQ(value("IFD0:Model"), keep.exif ? "Pix" : "(none)");
+      EXPECT_EQ(value("ExifIFD:ExposureTime"), keep.exif ? "0.004" : "(none)");
+      const Image out = decoded(result);
+      EXPECT_EQ(value("ExifIFD:ExifImageWidth"), keep.exif ? std::to_string(out.width) : "(none)");
+      EXPECT_EQ(value("ExifIFD:ExifImageHeight"),
+                keep.exif ? std::to_string(out.height) : "(none)");
+      EXPECT_EQ(value("GPS:GPSLatitude"), keep.gps ? "51.5" : "(none)");
+      EXPECT_EQ(value("ICC-header:ColorSpaceData"), keep.icc ? "RGB" : "(none)");
+      EXPECT_EQ(value("XMP-x:XMPToolkit") != "(none)" || has("XMP-dc:Title"), keep.xmp);
+      EXPECT_EQ(value("IPTC:Keywords"),
+                keep.iptc && (tif || format == "jpg") ? "coffee" : "(none)");
+      const std::string resolution = format == "jpg"   ? "JFIF:XResolution"
+                                     : format == "png" ? "PNG-pHYs:PixelsPerUnitX"
+                                                       : "IFD0:XResolution";
+      EXPECT_EQ(value(resolution), webp && !keep.exif ? "(none)"
+                                   : format == "png"  ? "11811"
+                                                      : "300");
+      for (const auto& [tag, v] : tags) EXPECT_NE(tag.rfind("MPF", 0), 0u) << tag;
+      // The thumbnail: made from the output, so turned as it is, and showing the inverted picture.
+      const bool thumbnail = keep.thumbnail && !tif;
+      ASSERT_EQ(has("IFD1:ThumbnailLength"), thumbnail);
+      if (!thumbnail) continue;
+      const Ran bytes = exiftool({"-b", "-ThumbnailImage", result});
+      Image thumb;
+      ASSERT_EQ(fxtool::decode_image(reinterpret_cast<const unsigned char*>(bytes.out.data()),
+                                     bytes.out.size(), thumb),
+                "");
+      const Image expected = fxtool::thumbnail_of(out, 0xFFFFFF);
+      ASSERT_EQ(thumb.width, expected.width);
+      ASSERT_EQ(thumb.height, expected.height);
+      EXPECT_EQ(thumb.width, upright ? kHeight : kWidth);
+      double error = 0;
+      for (size_t i = 0; i < thumb.pixels.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+          error += std::abs(int(thumb.pixels[i] >> shift & 255) -
+                            int(expected.pixels[i] >> shift & 255));
+        }
+      }
+      EXPECT_LT(error / double(thumb.pixels.size() * 3), 12) << "the thumbnail shows the output";
     }
   }
-  ASSERT_EQ(tool({"apply", "invert", "--strip", jpeg, out}).status, 0);
-  EXPECT_TRUE(metadata_of(out).empty());
+}
 
-  const Image stored = decoded(jpeg);
-  Image upright;
-  upright.resize(kHeight, kWidth);
-  for (int32_t y = 0; y < kWidth; ++y) {
-    for (int32_t x = 0; x < kHeight; ++x) upright.at(x, y) = stored.at(y, kHeight - 1 - x);
+// Pairwise combinations of the tool's options, since two options that each work alone may fail
+// together: every pair of values of any two options that the tool accepts together appears in
+// some run, generated from one table, and every pair it refuses is refused with status 2. Each
+// run's pixels are the library's (the catalogue's chain on the decoded picture, encoded alike
+// for lossy formats), its metadata as exiftool reads it.
+TEST_F(Photo, OptionsWorkInEveryPairwiseCombination) {
+  enum Factor {
+    kFormat,
+    kKeep,
+    kOrient,
+    kDest,
+    kJobs,
+    kQuality,
+    kLossless,
+    kSelect,
+    kMaxPixels,
+    kSubsampling,
+    kProgressive,
+    kInput,
+    kExisting,
+    kFactors
+  };
+  // Each factor's values as words on the command line ("" adds nothing).
+  const std::vector<std::vector<std::string>> values = {
+      {"png", "jpg", "webp", "tif"},
+      {"", "--strip", "--keep icc,xmp"},
+      {"", "--auto-orient"},
+      {"file", "out-dir", "stdout", "in-place"},
+      {"", "-j 1", "-j 2"},
+      {"", "--quality 70"},
+      {"", "--lossless"},
+      {"", "--rect 2,3,9,8", "--ellipse 8,7,6,5", "--mask"},
+      {"", "--max-pixels 1k", "--max-pixels 300"},
+      {"", "--subsampling 4:4:4", "--subsampling 4:2:2"},
+      {"", "--progressive"},
+      {"file", "stdin"},
+      {"none", "exists -y", "exists"}};
+  using Row = std::array<size_t, kFactors>;
+  enum class Verdict { kRuns, kRefused, kMoot };  // kMoot: the row does not make sense here
+  const auto verdict = [&](const Row& r) {
+    const std::string& format = values[kFormat][r[kFormat]];
+    const std::string& dest = values[kDest][r[kDest]];
+    const bool jpg = format == "jpg", webp = format == "webp", lossless = r[kLossless] != 0;
+    if (r[kExisting] != 0 && (dest == "stdout" || dest == "in-place")) return Verdict::kMoot;
+    if ((lossless && !webp) || (r[kQuality] != 0 && !jpg && !(webp && !lossless)) ||
+        ((r[kSubsampling] != 0 || r[kProgressive] != 0) && !jpg) ||
+        (r[kInput] == 1 && (dest == "out-dir" || dest == "in-place"))) {
+      return Verdict::kRefused;
+    }
+    return Verdict::kRuns;
+  };
+  const auto pairs_of = [&](const Row& r) {
+    std::vector<std::array<size_t, 4>> out;
+    for (size_t a = 0; a < kFactors; ++a) {
+      for (size_t b = a + 1; b < kFactors; ++b) out.push_back({a, r[a], b, r[b]});
+    }
+    return out;
+  };
+  // Pairs some running row has; pairs only refused rows have.
+  std::set<std::array<size_t, 4>> runnable, refused;
+  pfx::test::Rng rng(2024);
+  const auto random_row = [&] {
+    Row r;
+    for (size_t f = 0; f < kFactors; ++f) r[f] = rng.next() % values[f].size();
+    return r;
+  };
+  for (int i = 0; i < 20000; ++i) {
+    const Row r = random_row();
+    for (const auto& p : pairs_of(r)) (verdict(r) == Verdict::kRuns ? runnable : refused).insert(p);
   }
-  ASSERT_EQ(tool({"apply", "invert", "--auto-orient", "--rect", "0,0,5,20", jpeg, out}).status, 0);
+  for (const auto& p : runnable) refused.erase(p);
+  // Greedy: of many random running rows, the one that covers most pairs not yet covered.
+  std::vector<Row> rows;
+  for (std::set<std::array<size_t, 4>> left = runnable; !left.empty();) {
+    Row best{};
+    size_t best_count = 0;
+    for (int i = 0; i < 300; ++i) {
+      const Row r = random_row();
+      if (verdict(r) != Verdict::kRuns) continue;
+      size_t n = 0;
+      for (const auto& p : pairs_of(r)) n += left.count(p);
+      if (n > best_count) best = r, best_count = n;
+    }
+    if (best_count == 0) continue;
+    for (const auto& p : pairs_of(best)) left.erase(p);
+    rows.push_back(best);
+  }
+  EXPECT_LT(rows.size(), 40u);
+  // Refused pairs: each in a row that is otherwise the defaults.
+  std::vector<Row> refusals;
+  for (const auto& p : refused) {
+    Row r{};
+    r[p[0]] = p[1];
+    r[p[2]] = p[3];
+    if (verdict(r) == Verdict::kRefused) refusals.push_back(r);
+  }
+  EXPECT_GE(refusals.size(), 8u);
+
+  const Image stored = decoded(photo);
+  size_t number = 0;
+  const auto run = [&](const Row& r, bool refused_row) {
+    const std::string& format = values[kFormat][r[kFormat]];
+    const std::string& dest = values[kDest][r[kDest]];
+    const bool upright = r[kOrient] != 0;
+    const std::string run_dir = dir / ("run" + std::to_string(number++));
+    std::filesystem::create_directory(run_dir);
+    std::string trace;
+    for (size_t f = 0; f < kFactors; ++f) trace += "[" + values[f][r[f]] + "]";
+    SCOPED_TRACE(trace);
+    // Inputs: the photograph, and with --out-dir a second copy of it.
+    const std::string input = run_dir + "/a.jpg", second = run_dir + "/b.jpg";
+    std::filesystem::copy_file(photo, input);
+    std::vector<std::string> args{"apply", "invert"};
+    for (size_t f : {kKeep, kOrient, kJobs, kQuality, kLossless, kSelect, kMaxPixels, kSubsampling,
+                     kProgressive}) {
+      std::istringstream words(values[f][r[f]]);
+      for (std::string w; words >> w;) args.push_back(w);
+      if (f != kSelect || r[kSelect] != 3) continue;
+      // A mask of the upright picture's size: its left half.
+      Image mask;
+      mask.resize(upright ? kHeight : kWidth, upright ? kWidth : kHeight);
+      for (int32_t y = 0; y < mask.height; ++y) {
+        for (int32_t x = 0; x < mask.width; ++x) {
+          mask.at(x, y) = x < mask.width / 2 ? 0xFFFFFFFFu : 0xFF000000u;
+        }
+      }
+      ASSERT_EQ(fxtool::write_image(run_dir + "/mask.png", mask), "");
+      args.push_back(run_dir + "/mask.png");
+    }
+    std::vector<std::string> outputs;
+    const std::string in_word = r[kInput] == 1 ? "-" : input;
+    if (dest == "file") {
+      outputs = {run_dir + "/out." + format};
+      args.insert(args.end(), {in_word, outputs[0]});
+    } else if (dest == "out-dir") {
+      std::filesystem::copy_file(photo, second);
+      args.insert(args.end(), {"--out-dir", run_dir + "/o", "--format", format, in_word, second});
+      outputs = {run_dir + "/o/a." + format, run_dir + "/o/b." + format};
+      std::filesystem::create_directory(run_dir + "/o");
+    } else if (dest == "stdout") {
+      args.insert(args.end(), {"--format", format, in_word, "-"});
+      outputs = {run_dir + "/stdout." + format};
+    } else {
+      std::filesystem::rename(input, run_dir + "/a." + format);
+      args.insert(args.end(), {"--in-place", r[kInput] == 1 ? "-" : run_dir + "/a." + format});
+      outputs = {run_dir + "/a." + format};
+    }
+    if (r[kExisting] != 0) pfx::test::write_file(outputs[0], "an earlier result");
+    if (r[kExisting] == 1) args.insert(args.begin() + 1, "-y");
+    const Ran ran = pfx::test::run_program(PHOTOFX_TOOL, args, logs, r[kInput] == 1 ? photo : "");
+    if (refused_row) {
+      EXPECT_EQ(ran.status, 2) << ran.err;
+      if (dest != "in-place") {
+        for (const std::string& o : outputs) EXPECT_FALSE(std::filesystem::exists(o)) << o;
+      }
+      return;
+    }
+    if (dest == "stdout") pfx::test::write_file(outputs[0], ran.out);
+    const bool too_large = r[kMaxPixels] == 2, kept_earlier = r[kExisting] == 2;
+    if (too_large || kept_earlier) {
+      EXPECT_EQ(ran.status, 1) << ran.err;
+      // Either refusal may come first when both apply.
+      EXPECT_TRUE((too_large && ran.err.find("image too large") != std::string::npos) ||
+                  (kept_earlier && ran.err.find("exists already") != std::string::npos))
+          << ran.err;
+      if (r[kExisting] != 0) {
+        EXPECT_EQ(pfx::test::read_file(outputs[0]), "an earlier result");
+      }
+      if (dest == "in-place") {
+        EXPECT_EQ(pfx::test::read_file(outputs[0]), pfx::test::read_file(photo));
+      }
+      if (dest != "out-dir" || too_large) return;
+      outputs.erase(outputs.begin());  // b is still written
+    } else {
+      ASSERT_EQ(ran.status, 0) << ran.err;
+    }
+    // The library's result: the catalogue's chain on the decoded picture.
+    Image expected = source(upright);
+    std::vector<fxcat::Step> steps;
+    std::vector<std::string> step_words{"invert"};
+    if (r[kSelect] == 1 || r[kSelect] == 2) {
+      std::istringstream words(values[kSelect][r[kSelect]]);
+      for (std::string w; words >> w;) step_words.push_back(w);
+    }
+    ASSERT_EQ(fxcat::parse_chain(step_words, nullptr, steps), "");
+    ASSERT_EQ(fxcat::run_chain(steps, expected.pixels, expected.width, expected.height), "");
+    if (r[kSelect] == 3) {
+      const Image whole = lib(source(upright), [](auto... a) { applyInvert(a...); });
+      expected =
+          where(source(upright), whole, [&](int32_t x, int32_t) { return x < expected.width / 2; });
+    }
+    const bool lossy = format == "jpg" || (format == "webp" && r[kLossless] == 0);
+    if (lossy) {
+      // Encoded in-process with the same settings: the same encoder gives the same pixels.
+      fxtool::WriteOptions o;
+      if (r[kQuality] != 0) o.quality = 70;
+      if (r[kSubsampling] != 0)
+        o.subsampling =
+            r[kSubsampling] == 1 ? fxtool::Subsampling::k444 : fxtool::Subsampling::k422;
+      o.progressive = r[kProgressive] != 0;
+      ASSERT_EQ(fxtool::write_image(run_dir + "/expected." + format, expected, o), "");
+      expected = decoded(run_dir + "/expected." + format);
+    }
+    for (const std::string& output : outputs) {
+      SCOPED_TRACE(output);
+      EXPECT_EQ(decoded(output).pixels, expected.pixels);
+      const Tags tags = read_tags(output);
+      const auto value = [&](const std::string& tag) {
+        return tags.count(tag) ? tags.at(tag) : "(none)";
+      };
+      const bool all = r[kKeep] == 0;
+      EXPECT_EQ(value("IFD0:Orientation"), upright ? (all ? "1" : "(none)") : "6");
+      EXPECT_EQ(value("GPS:GPSLatitude"), all ? "51.5" : "(none)");
+      EXPECT_EQ(value("ICC-header:ColorSpaceData"), r[kKeep] != 1 ? "RGB" : "(none)");
+      if (format == "jpg") {
+        EXPECT_EQ(value("File:EncodingProcess"), r[kProgressive] != 0 ? "2" : "0");
+        EXPECT_EQ(value("File:YCbCrSubSampling"), r[kSubsampling] == 1   ? "1 1"
+                                                  : r[kSubsampling] == 2 ? "2 1"
+                                                                         : "2 2");
+      }
+    }
+  };
+  for (const Row& r : rows) run(r, false);
+  for (const Row& r : refusals) run(r, true);
+}
+
+// Selections refer to the upright picture after --auto-orient.
+TEST_F(Photo, AutoOrientTurnsThePictureUprightBeforeTheSelection) {
+  const Image upright = source(true);
+  ASSERT_EQ(
+      tool({"apply", "-y", "invert", "--auto-orient", "--rect", "0,0,5,20", photo, out}).status, 0);
   const Image inverted = lib(upright, [](auto... a) { applyInvert(a...); });
   EXPECT_EQ(decoded(out).pixels,
             where(upright, inverted, [](int32_t x, int32_t y) { return x < 5 && y < 20; }).pixels);
-  EXPECT_EQ(fxtool::exif_orientation(metadata_of(out).exif), 1);
 }
 
 // The gallery shows every effect `list` names at least once, each picture as `apply` would make
@@ -642,12 +1001,20 @@ TEST_F(Tool, ListAndGalleryShowEveryEffect) {
 
 // Help fits a terminal of 80 columns; --version names the library and the image libraries.
 TEST_F(Tool, HelpFitsEightyColumnsAndVersionNamesTheLibraries) {
-  std::vector<std::vector<std::string>> runs{{"help"}};
+  std::vector<std::vector<std::string>> runs{{"help"}, {"help", "apply"}, {"apply", "--help"}};
   for (const std::string& name : listed_effects(tool({"list"}))) runs.push_back({"help", name});
   for (const auto& args : runs) {
     const Ran ran = tool(args);
     EXPECT_EQ(ran.status, 0);
-    for (const std::string& line : lines(ran.out)) EXPECT_LE(line.size(), 80u) << line;
+    for (const std::string& line : lines(ran.out)) {
+      EXPECT_LE(line.size(), 80u) << line;
+      EXPECT_NE(line, "gallery:") << "an empty line of gallery settings";
+    }
+    if (args[0] == "apply" || (args.size() > 1 && args[1] == "apply")) {
+      for (const char* option : {"--keep", "--in-place", "-y", "--subsampling", "--background"}) {
+        EXPECT_NE(ran.out.find(option), std::string::npos) << option;
+      }
+    }
   }
   const Ran version = tool({"--version"});
   EXPECT_EQ(version.status, 0);

@@ -4,6 +4,7 @@
 // encoded once. Files are independent, so a batch runs them on -j threads; effects that use the
 // library's module-wide state are serialised by the catalogue, and every file's bytes are the
 // same whatever the number of threads.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include "tools/cli.h"
 #include "tools/exif.h"
 #include "tools/image.h"
+#include "tools/metadata.h"
 
 namespace fxtool {
 namespace {
@@ -55,6 +57,66 @@ bool parse_whole(const std::string& text, int64_t min, int64_t max, int64_t& out
   return true;
 }
 
+// A count of pixels: 250000000, or with a suffix k, M or G (thousands, millions, billions),
+// 50M or 1.5M.
+bool parse_pixels(const std::string& text, int64_t& out) {
+  if (text.empty()) return false;
+  int64_t scale = 1;
+  std::string number = text;
+  switch (text.back()) {
+    case 'k':
+    case 'K':
+      scale = 1'000;
+      break;
+    case 'm':
+    case 'M':
+      scale = 1'000'000;
+      break;
+    case 'g':
+    case 'G':
+      scale = 1'000'000'000;
+      break;
+    default:
+      break;
+  }
+  if (scale != 1) number.pop_back();
+  const size_t dot = number.find('.');
+  int64_t whole = 0, fraction = 0, fraction_scale = 1;
+  if (!parse_whole(number.substr(0, dot), 0, kMaxPixels, whole)) return false;
+  if (dot != std::string::npos) {
+    const std::string digits = number.substr(dot + 1);
+    if (digits.empty() || digits.size() > 9 || scale == 1 ||
+        !parse_whole(digits, 0, 999'999'999, fraction)) {
+      return false;
+    }
+    for (size_t i = 0; i < digits.size(); ++i) fraction_scale *= 10;
+  }
+  if (whole > kMaxPixels / scale) return false;
+  out = whole * scale + fraction * scale / fraction_scale;
+  return true;
+}
+
+// JPEG's chroma subsampling as people write it: 4:2:0 or 420.
+bool parse_subsampling(std::string text, Subsampling& out) {
+  std::erase(text, ':');
+  if (text == "420") return out = Subsampling::k420, true;
+  if (text == "422") return out = Subsampling::k422, true;
+  if (text == "444") return out = Subsampling::k444, true;
+  return false;
+}
+
+// A colour: RRGGBB in hex (with or without '#'), white or black.
+bool parse_colour(std::string text, uint32_t& out) {
+  if (text == "white") return out = 0xFFFFFF, true;
+  if (text == "black") return out = 0, true;
+  if (!text.empty() && text[0] == '#') text.erase(0, 1);
+  uint32_t v = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 16);
+  if (text.size() != 6 || ec != std::errc() || end != text.data() + text.size()) return false;
+  out = v;
+  return true;
+}
+
 // The options of `apply` that are the tool's rather than a step's.
 class ApplyOptions : public fxcat::ChainHost {
  public:
@@ -62,18 +124,27 @@ class ApplyOptions : public fxcat::ChainHost {
   int64_t jobs = 0;     // 0: the number of cores
   int64_t quality = 0;  // 0: the default
   int64_t max_pixels = kDefaultMaxPixels;
-  bool progress = false, help = false, lossless = false, strip = false, auto_orient = false;
+  Keep keep;
+  Subsampling subsampling = Subsampling::k420;
+  uint32_t background = 0xFFFFFF;
+  bool progress = false, help = false, lossless = false, strip = false, auto_orient = false,
+       overwrite = false, in_place = false, progressive = false;
+
+  bool given(const char* name) const { return seen_.count(name) != 0; }
 
   bool option(size_t, fxcat::Option& opt, fxcat::Words& words, std::string& error) override {
     const std::string& w = opt.word;
     const bool long_form = w.rfind("--", 0) == 0;
     if (opt.name == "help" || w == "-h") return help = true;
-    if (long_form && !opt.has_value) {
-      bool* flag = opt.name == "progress"      ? &progress
-                   : opt.name == "lossless"    ? &lossless
-                   : opt.name == "strip"       ? &strip
-                   : opt.name == "auto-orient" ? &auto_orient
-                                               : nullptr;
+    if ((long_form && !opt.has_value) || w == "-y") {
+      bool* flag = opt.name == "progress"                 ? &progress
+                   : opt.name == "lossless"               ? &lossless
+                   : opt.name == "strip"                  ? &strip
+                   : opt.name == "auto-orient"            ? &auto_orient
+                   : opt.name == "overwrite" || w == "-y" ? &overwrite
+                   : opt.name == "in-place"               ? &in_place
+                   : opt.name == "progressive"            ? &progressive
+                                                          : nullptr;
       if (flag != nullptr) {
         if (*flag) error = w + " is given twice";
         *flag = true;
@@ -88,10 +159,9 @@ class ApplyOptions : public fxcat::ChainHost {
     }
     const bool is_jobs = (long_form && opt.name == "jobs") || (!long_form && opt.name == "j");
     if (!long_form && !is_jobs) return false;
-    if (!is_jobs && opt.name != "out-dir" && opt.name != "format" && opt.name != "quality" &&
-        opt.name != "max-pixels") {
-      return false;
-    }
+    static const std::set<std::string> kValued = {
+        "out-dir", "format", "quality", "max-pixels", "keep", "subsampling", "background"};
+    if (!is_jobs && kValued.count(opt.name) == 0) return false;
     const std::string shown = long_form ? "--" + opt.name : w.substr(0, 2);
     if (!words.take_value(opt)) {
       error = shown + " needs a value";
@@ -115,9 +185,20 @@ class ApplyOptions : public fxcat::ChainHost {
       if (!parse_whole(opt.value, 1, 100, quality)) {
         error = "--quality needs a whole number 1..100, not '" + opt.value + "'";
       }
-    } else if (!parse_whole(opt.value, 1, kMaxPixels, max_pixels)) {
-      error = "--max-pixels needs a whole number 1.." + std::to_string(kMaxPixels) +
-              " (what the library can address), not '" + opt.value + "'";
+    } else if (opt.name == "keep") {
+      error = parse_keep(opt.value, keep);
+    } else if (opt.name == "subsampling") {
+      if (!parse_subsampling(opt.value, subsampling)) {
+        error = "--subsampling must be 4:4:4, 4:2:2 or 4:2:0, not '" + opt.value + "'";
+      }
+    } else if (opt.name == "background") {
+      if (!parse_colour(opt.value, background)) {
+        error =
+            "--background needs a colour as RRGGBB in hex, white or black, not '" + opt.value + "'";
+      }
+    } else if (!parse_pixels(opt.value, max_pixels) || max_pixels < 1) {
+      error = "--max-pixels needs a number of pixels 1.." + std::to_string(kMaxPixels) +
+              " (what the library can address), such as 50000000 or 50M, not '" + opt.value + "'";
     }
     return true;
   }
@@ -128,40 +209,48 @@ class ApplyOptions : public fxcat::ChainHost {
   std::set<std::string> seen_;
 };
 
+// "-" as a file: standard input or output.
+constexpr const char* kStandard = "-";
+
 struct Job {
   std::string in, out;
+  std::string failure;  // set before the run: the job is not done, and this is said
 };
+
+std::string shown_in(const Job& job) { return job.in == kStandard ? "standard input" : job.in; }
+std::string shown_out(const Job& job) { return job.out == kStandard ? "standard output" : job.out; }
 
 struct Settings {
   const std::vector<Step>* steps;
   int64_t max_pixels;
-  bool strip, auto_orient;
+  bool auto_orient, replace;
+  Keep keep;
+  FileFormat standard_format;  // of standard output
   WriteOptions write;
 };
 
 // Reads one input, runs the chain and writes the output. Returns the reason for failure,
 // naming the file it concerns.
 std::string process(const Settings& s, const Job& job) {
+  if (!job.failure.empty()) return job.failure;
   Image img;
   Metadata metadata;
-  const bool want_metadata = !s.strip || s.auto_orient;
-  const ReadOptions read{.max_pixels = s.max_pixels,
-                         .metadata = want_metadata ? &metadata : nullptr};
-  if (std::string err = read_image(job.in, img, read); !err.empty()) return job.in + ": " + err;
-  if (s.auto_orient) {
-    const int32_t orientation = exif_orientation(metadata.exif);
-    orient_upright(img, orientation);
-    if (orientation > 1) set_exif_orientation(metadata.exif, 1);
+  const ReadOptions read{.max_pixels = s.max_pixels, .metadata = &metadata};
+  const std::string err =
+      job.in == kStandard ? read_image(stdin, img, read) : read_image(job.in, img, read);
+  if (!err.empty()) return shown_in(job) + ": " + err;
+  if (s.auto_orient) auto_orient(img, metadata);
+  if (std::string e = fxcat::run_chain(*s.steps, img.pixels, img.width, img.height); !e.empty()) {
+    return shown_in(job) + ": " + e;
   }
-  if (std::string err = fxcat::run_chain(*s.steps, img.pixels, img.width, img.height);
-      !err.empty()) {
-    return job.in + ": " + err;
-  }
+  prepare_metadata(metadata, img, s.keep, s.write.background);
   WriteOptions write = s.write;
-  write.metadata = s.strip ? nullptr : &metadata;
-  if (std::string err = write_image(job.out, img, write); !err.empty()) {
-    return job.out + ": " + err;
-  }
+  write.metadata = &metadata;
+  write.replace = s.replace;
+  std::string e = job.out == kStandard ? write_image(stdout, s.standard_format, img, write)
+                                       : write_image(job.out, img, write);
+  if (e == kExistsMessage) e += ": not replaced without -y";
+  if (!e.empty()) return shown_out(job) + ": " + e;
   return {};
 }
 
@@ -227,9 +316,9 @@ size_t run_batch(const Settings& s, const std::vector<Job>& jobs, size_t threads
       try {
         err = process(s, jobs[i]);
       } catch (const std::bad_alloc&) {
-        err = jobs[i].in + ": out of memory";
+        err = shown_in(jobs[i]) + ": out of memory";
       } catch (const std::exception& e) {
-        err = jobs[i].in + ": " + e.what();
+        err = shown_in(jobs[i]) + ": " + e.what();
       }
       if (!err.empty()) ++failed;
       progress.finished(err);
@@ -250,6 +339,78 @@ std::string with_extension(const std::string& name, const std::string& ext) {
 
 }  // namespace
 
+namespace {
+
+// The same file (hard links and symbolic links included), when both exist.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {
+  }, sb{};
+  return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The jobs of the command line's files: IN OUT, --out-dir DIR IN..., or --in-place IN...
+// Returns a usage error, or "".
+std::string make_jobs(const ApplyOptions& o, const std::vector<std::string>& files,
+                      std::vector<Job>& jobs) {
+  if (o.in_place) {
+    if (!o.out_dir.empty()) return "--in-place writes each input over itself: no --out-dir";
+    if (!o.format.empty()) return "--in-place keeps each file's format: no --format";
+    if (files.empty()) return "apply --in-place needs one or more inputs";
+    for (const std::string& f : files) {
+      if (f == kStandard) return "--in-place cannot write standard input back";
+      if (format_of_name(f) == FileFormat::kUnknown) {
+        return f +
+               ": --in-place writes a file in the format its name says, and photofx "
+               "writes .png, .jpg, .jpeg, .webp, .tif and .tiff";
+      }
+      for (const Job& j : jobs) {
+        if (same_file(j.in, f)) return f + " is given twice (as " + j.in + ")";
+      }
+      jobs.push_back({f, f, {}});
+    }
+    return {};
+  }
+  if (o.out_dir.empty()) {
+    if (files.size() != 2) {
+      for (const std::string& f : files) {
+        if (fxcat::find_effect(f) != nullptr && access(f.c_str(), F_OK) != 0) {
+          return "'" + f + "' is an effect: steps are separated by a lone ','";
+        }
+      }
+      return "apply needs IN and OUT, or --out-dir DIR and one or more inputs, or --in-place "
+             "and one or more inputs";
+    }
+    if (files[1] == kStandard && o.format.empty()) {
+      return "writing to standard output needs --format (png, jpg, webp or tif)";
+    }
+    if (files[1] != kStandard && !o.format.empty()) {
+      return "--format goes with --out-dir or with '-' (standard output); OUT's name gives its "
+             "format";
+    }
+    jobs.push_back({files[0], files[1], {}});
+    return {};
+  }
+  if (files.empty()) return "apply --out-dir needs one or more inputs";
+  std::set<std::string> seen;
+  for (const std::string& in : files) {
+    if (in == kStandard) return "standard input has no name to be written under in --out-dir";
+    std::string name = base_name(in);
+    if (!o.format.empty()) name = with_extension(name, o.format);
+    const std::string out = o.out_dir + "/" + name;
+    if (!seen.insert(out).second) return "two inputs would both be written to " + out;
+    jobs.push_back({in, out, {}});
+  }
+  return {};
+}
+
+}  // namespace
+
 int apply(std::span<const std::string> words) {
   if (words.empty()) return usage_error("apply needs an effect (photofx list shows them)");
   ApplyOptions options;
@@ -257,7 +418,7 @@ int apply(std::span<const std::string> words) {
   const std::string err = fxcat::parse_chain(words, &options, steps);
   if (options.help) {
     if (steps.size() == 1) return help_effect(*steps[0].effect);
-    std::fputs(usage_text().c_str(), stdout);
+    std::fputs(apply_help_text().c_str(), stdout);
     return kDone;
   }
   if (!err.empty()) return usage_error(err);
@@ -269,31 +430,9 @@ int apply(std::span<const std::string> words) {
                          "' (the files come after the last step)");
     }
   }
-  const std::vector<std::string>& files = steps.back().positional;
   std::vector<Job> jobs;
-  if (options.out_dir.empty()) {
-    if (!options.format.empty()) return usage_error("--format goes with --out-dir");
-    if (files.size() != 2) {
-      for (const std::string& f : files) {
-        if (fxcat::find_effect(f) != nullptr && access(f.c_str(), F_OK) != 0) {
-          return usage_error("'" + f + "' is an effect: steps are separated by a lone ','");
-        }
-      }
-      return usage_error("apply needs IN and OUT, or --out-dir DIR and one or more inputs");
-    }
-    jobs.push_back({files[0], files[1]});
-  } else {
-    if (files.empty()) return usage_error("apply --out-dir needs one or more inputs");
-    std::set<std::string> seen;
-    for (const std::string& in : files) {
-      std::string name = base_name(in);
-      if (!options.format.empty()) name = with_extension(name, options.format);
-      const std::string out = options.out_dir + "/" + name;
-      if (!seen.insert(out).second) {
-        return usage_error("two inputs would both be written to " + out);
-      }
-      jobs.push_back({in, out});
-    }
+  if (std::string e = make_jobs(options, steps.back().positional, jobs); !e.empty()) {
+    return usage_error(e);
   }
   for (size_t i = 0; i < steps.size(); ++i) {
     const bool selected = steps[i].selection.any() || !steps[i].mask_path.empty();
@@ -302,20 +441,62 @@ int apply(std::span<const std::string> words) {
                          " takes no selection (it changes the image's size)");
     }
   }
-  bool any_webp = false, any_lossy = false;
+  const FileFormat standard_format =
+      options.format.empty() ? FileFormat::kUnknown : format_of_name("." + options.format);
+  bool any_webp = false, any_lossy = false, any_jpeg = false;
   for (const Job& job : jobs) {
-    const FileFormat f = format_of_name(job.out);
+    const FileFormat f = job.out == kStandard ? standard_format : format_of_name(job.out);
     if (f == FileFormat::kUnknown) {
       return usage_error(job.out +
                          ": unknown image format (use .png, .jpg, .jpeg, .webp, .tif or .tiff)");
     }
     any_webp = any_webp || f == FileFormat::kWebp;
+    any_jpeg = any_jpeg || f == FileFormat::kJpeg;
     any_lossy =
         any_lossy || f == FileFormat::kJpeg || (f == FileFormat::kWebp && !options.lossless);
   }
   if (options.lossless && !any_webp) return usage_error("--lossless is for WebP outputs");
   if (options.quality != 0 && !any_lossy) {
     return usage_error("--quality is for JPEG and lossy WebP outputs");
+  }
+  for (const char* jpeg_only : {"subsampling", "background"}) {
+    if (options.given(jpeg_only) && !any_jpeg) {
+      return usage_error(std::string("--") + jpeg_only + " is for JPEG outputs");
+    }
+  }
+  if (options.progressive && !any_jpeg) return usage_error("--progressive is for JPEG outputs");
+  if (options.strip && options.given("keep")) {
+    return usage_error("--strip leaves everything out and --keep says what stays: give one");
+  }
+  if (jobs.size() == 1 && jobs[0].out == kStandard && isatty(STDOUT_FILENO) != 0) {
+    return usage_error("standard output is a terminal: send it to a file or a program");
+  }
+
+  // Nothing the user did not name as an output is written over: not an input (unless in place),
+  // not a mask, and not an existing file without -y.
+  std::vector<std::string> inputs;
+  for (const Job& job : jobs) inputs.push_back(job.in);
+  for (const Step& step : steps) {
+    if (!step.mask_path.empty()) inputs.push_back(step.mask_path);
+  }
+  for (Job& job : jobs) {
+    if (job.out == kStandard || !exists(job.out)) continue;
+    for (const std::string& in : inputs) {
+      if (in == kStandard || !same_file(in, job.out) || (options.in_place && in == job.in)) {
+        continue;
+      }
+      return usage_error(job.out + " is " + (in == job.out ? "an input" : "the input " + in) +
+                         ": apply does not write over its inputs (--in-place edits them on "
+                         "purpose)");
+    }
+    if (!options.overwrite && !options.in_place) {
+      job.failure = job.out + ": " + kExistsMessage + ": not replaced without -y";
+      if (jobs.size() == 1) {
+        job.failure +=
+            " (if the shell made IN and OUT of a pattern such as *.jpg, use "
+            "--out-dir DIR or --in-place)";
+      }
+    }
   }
 
   // Masks are read once, for every input.
@@ -341,11 +522,16 @@ int apply(std::span<const std::string> words) {
   const Settings settings{
       .steps = &steps,
       .max_pixels = options.max_pixels,
-      .strip = options.strip,
       .auto_orient = options.auto_orient,
+      .replace = options.overwrite || options.in_place,
+      .keep = options.strip ? Keep::none() : options.keep,
+      .standard_format = standard_format,
       .write = {.quality = options.quality != 0 ? static_cast<int>(options.quality)
                                                 : fxcat::kDefaultQuality,
-                .lossless = options.lossless}};
+                .lossless = options.lossless,
+                .subsampling = options.subsampling,
+                .progressive = options.progressive,
+                .background = options.background}};
   const bool terminal = isatty(STDERR_FILENO) != 0;
   const Progress::Mode mode = terminal && (options.progress || !options.out_dir.empty())
                                   ? Progress::Mode::kBar

@@ -21,6 +21,9 @@ int usage_error(const std::string& message);
 // The usage text `photofx help` prints, within 80 columns.
 std::string usage_text();
 
+// What `photofx help apply` prints: the command's options in full, within 80 columns.
+std::string apply_help_text();
+
 std::string base_name(const std::string& path);
 
 // Makes `dir` (and its parents) unless it exists.

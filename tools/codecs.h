@@ -41,6 +41,9 @@ std::string write_webp(FILE* file, const Image& image, const WriteOptions& optio
 // TIFF reads back what it has written, so `file` must be open for reading too.
 std::string write_tiff(FILE* file, const Image& image, const WriteOptions& options);
 
+// A JPEG of an EXIF thumbnail (baseline, no JFIF marker) into `out`.
+std::string encode_thumbnail(const Image& thumbnail, std::string& out);
+
 std::string png_version();
 std::string jpeg_version();
 std::string webp_version();
@@ -78,6 +81,34 @@ inline void words_to_rgba(const uint32_t* in, uint8_t* out, size_t n) {
     out[4 * i + 1] = static_cast<uint8_t>(in[i] >> 8);
     out[4 * i + 2] = static_cast<uint8_t>(in[i]);
     out[4 * i + 3] = static_cast<uint8_t>(in[i] >> 24);
+  }
+}
+
+// n pixels from C, M, Y, K bytes, in place (each pixel is 4 bytes either way), as libtiff's RGBA
+// reader turns CMYK into RGB: R = (255 - K) (255 - C) / 255, rounded down. `inverted`: the bytes
+// are 255 - C, ... (as Adobe writes CMYK JPEGs).
+inline void cmyk_to_words(uint32_t* px, size_t n, bool inverted) {
+  const uint32_t flip = inverted ? 0 : 0xFF;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = px[i];  // C, M, Y, K bytes: C in the low byte
+    const uint32_t k = (p >> 24) ^ flip;
+    const uint32_t r = k * ((p & 0xFF) ^ flip) / 255, g = k * ((p >> 8 & 0xFF) ^ flip) / 255,
+                   b = k * ((p >> 16 & 0xFF) ^ flip) / 255;
+    px[i] = 0xFF000000u | r << 16 | g << 8 | b;
+  }
+}
+
+// n pixels blended over `background` (0xRRGGBB) and made opaque: for each colour,
+// (c a + background (255 - a) + 127) / 255.
+inline void flatten_words(const uint32_t* in, uint32_t* out, size_t n, uint32_t background) {
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = in[i], a = p >> 24;
+    uint32_t q = 0xFF000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+      const uint32_t c = p >> shift & 0xFF, b = background >> shift & 0xFF;
+      q |= (c * a + b * (255 - a) + 127) / 255 << shift;
+    }
+    out[i] = q;
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,24 @@ struct Image {
   }
 };
 
-// What a photograph carries besides its pixels, as the bytes of each block (empty: none). The
-// EXIF block starts with its TIFF header ("II*\0" or "MM\0*"), whatever container it came in.
-struct Metadata {
-  std::string exif, icc, xmp;
+// The print size: dots per inch or per centimetre, or only the pixels' aspect ratio (kNone).
+struct Resolution {
+  enum class Unit : uint8_t { kNone, kInch, kCentimetre };
+  double x = 0, y = 0;  // 0: not known
+  Unit unit = Unit::kNone;
 
-  bool empty() const { return exif.empty() && icc.empty() && xmp.empty(); }
+  bool known() const { return x > 0 && y > 0; }
+  bool operator==(const Resolution&) const = default;
+};
+
+// What a photograph carries besides its pixels, as the bytes of each block (empty: none). The
+// EXIF block starts with its TIFF header ("II*\0" or "MM\0*"), whatever container it came in;
+// the IPTC block is the IPTC-IIM records themselves (JPEG wraps them in a Photoshop resource).
+struct Metadata {
+  std::string exif, icc, xmp, iptc;
+  Resolution resolution;
+
+  bool empty() const { return exif.empty() && icc.empty() && xmp.empty() && iptc.empty(); }
 };
 
 enum class FileFormat { kUnknown, kPng, kJpeg, kWebp, kTiff };
@@ -57,9 +70,20 @@ FileFormat format_of_name(const std::string& path);
 // Images above this many pixels are refused before they are decoded (see catalog/effects.h).
 constexpr int64_t kDefaultMaxPixels = fxcat::kDefaultMaxPixels;
 
+// A progressive JPEG is decoded scan by scan, each scan a pass over the whole picture: a small
+// file with thousands of nearly empty scans would take minutes. Files with more scans than
+// this, or more scans times pixels (but always 12 scans, whatever the size), are refused as
+// soon as the scan that crosses the line is met: at 16 megapixels, after 125 scans and about
+// half a second. Encoders write about 10 scans (libjpeg's progression) and at most a few dozen.
+constexpr int64_t kDefaultMaxScans = 1000;
+constexpr int64_t kDefaultMaxScanPixels = 2'000'000'000;
+constexpr int64_t kMinScans = 12;
+
 struct ReadOptions {
   int64_t max_pixels = kDefaultMaxPixels;
   Metadata* metadata = nullptr;  // filled when not null
+  int64_t max_scans = kDefaultMaxScans;
+  int64_t max_scan_pixels = kDefaultMaxScanPixels;
 };
 
 // Reads a PNG, JPEG, WebP or TIFF file, told apart by its first bytes, whatever its name. Grey,
@@ -71,19 +95,41 @@ std::string read_image(const std::string& path, Image& out, const ReadOptions& o
 std::string decode_image(const unsigned char* data, size_t size, Image& out,
                          const ReadOptions& options = {});
 
+// The same from a stream read to its end (standard input).
+std::string read_image(FILE* stream, Image& out, const ReadOptions& options = {});
+
+// JPEG's chroma subsampling: the colour planes at half width and height (4:2:0), half width
+// (4:2:2) or full size (4:4:4).
+enum class Subsampling { k420, k422, k444 };
+
 struct WriteOptions {
   int quality = fxcat::kDefaultQuality;  // JPEG and lossy WebP, 1..100
   bool lossless = false;                 // WebP
   const Metadata* metadata = nullptr;
+  Subsampling subsampling = Subsampling::k420;  // JPEG
+  bool progressive = false;                     // JPEG
+  // JPEG has no alpha: translucent pixels are blended over this colour (0xRRGGBB).
+  uint32_t background = 0xFFFFFF;
+  // false: an existing file is left alone and the write fails (the file is still written
+  // under a temporary name first, and only linked into place when nothing is there).
+  bool replace = true;
 };
 
 // Writes by the extension of `path`. PNG, lossless WebP and TIFF keep alpha (an image that is
-// opaque everywhere is written without an alpha channel); JPEG has none and drops it; lossy WebP
-// keeps it approximately. Metadata goes where the format has room for it. The file is written
-// under a temporary name in the same directory and renamed into place only when it is
-// complete, so a failure never leaves a half-written file behind or spoils an existing one.
+// opaque everywhere is written without an alpha channel); JPEG has none and blends translucent
+// pixels over the background; lossy WebP keeps it approximately. Metadata goes where the format has
+// room for it. The file is written under a temporary name in the same directory and renamed into
+// place only when it is complete, so a failure never leaves a half-written file behind or spoils an
+// existing one.
 std::string write_image(const std::string& path, const Image& image,
                         const WriteOptions& options = {});
+
+// Writes to a stream (standard output) in `format`.
+std::string write_image(FILE* stream, FileFormat format, const Image& image,
+                        const WriteOptions& options = {});
+
+// The message write_image gives when `replace` is false and the file exists.
+constexpr const char* kExistsMessage = "exists already";
 
 // Writes any bytes the same way (the gallery's index page).
 std::string write_text(const std::string& path, const std::string& text);

@@ -1,6 +1,7 @@
 // Image files in and out: the format told by content or by name, the size limit, and files
 // written under a temporary name. The codecs themselves are in png.cpp, jpeg.cpp, webp.cpp and
 // tiff.cpp.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,11 +15,17 @@
 
 #include "tools/codecs.h"
 #include "tools/image.h"
+#include "tools/metadata.h"
 
 namespace fxtool {
 namespace {
 
 std::string errno_text(int err) { return std::strerror(err); }
+// Failures to write: the cause first, then what it stopped.
+std::string write_error(int err) { return errno_text(err) + " (not written)"; }
+
+constexpr const char* kUnknownFormat =
+    "unknown image format (use .png, .jpg, .jpeg, .webp, .tif or .tiff)";
 // ---- Files written under a temporary name --------------------------------------------------
 
 // Permissions of a new file as open() would give them under the current umask.
@@ -49,19 +56,21 @@ class TempFile {
     const std::string base = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     std::string name = dir + "." + base + ".XXXXXX";
     const int fd = mkstemp(name.data());
-    if (fd < 0) return "cannot write: " + errno_text(errno);
+    if (fd < 0) return write_error(errno);
     temp_ = name;
     if (fchmod(fd, new_file_mode()) != 0 || (file_ = fdopen(fd, "w+b")) == nullptr) {
       const int err = errno;
       close(fd);
-      return "cannot write: " + errno_text(err);
+      return write_error(err);
     }
     return {};
   }
 
   FILE* file() const { return file_; }
 
-  std::string commit() {
+  // Renames the file into place; without `replace`, only when nothing is there (checked by
+  // the rename itself, so that a file made meanwhile is not lost either).
+  std::string commit(bool replace = true) {
     bool ok = std::fflush(file_) == 0 && std::ferror(file_) == 0;
     int err = errno;
     if (std::fclose(file_) != 0 && ok) {
@@ -69,10 +78,11 @@ class TempFile {
       err = errno;
     }
     file_ = nullptr;
-    if (!ok) return "cannot write: " + errno_text(err);
-    if (std::rename(temp_.c_str(), target_.c_str()) != 0) {
-      return "cannot write: " + errno_text(errno);
-    }
+    if (!ok) return write_error(err);
+    const int moved =
+        replace ? std::rename(temp_.c_str(), target_.c_str())
+                : renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE);
+    if (moved != 0) return errno == EEXIST ? std::string(kExistsMessage) : write_error(errno);
     committed_ = true;
     return {};
   }
@@ -94,7 +104,7 @@ using FilePtr = std::unique_ptr<FILE, FileCloser>;
 std::string read_any(FILE* file, Image& out, const ReadOptions& options) {
   unsigned char magic[12] = {};
   const size_t n = std::fread(magic, 1, sizeof magic, file);
-  if (std::ferror(file)) return "cannot read: " + errno_text(errno);
+  if (std::ferror(file)) return errno_text(errno);
   std::rewind(file);
   if (options.metadata != nullptr) *options.metadata = Metadata{};
   static constexpr unsigned char kPngMagic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
@@ -139,49 +149,94 @@ FileFormat format_of_name(const std::string& path) {
   return FileFormat::kUnknown;
 }
 
+namespace {
+
+// Writes the whole file to `file`, in `format`, with only the metadata the output can show
+// right: a profile for another colour space than RGB would misdescribe the output's colours.
+std::string write_any(FILE* file, FileFormat format, const Image& image,
+                      const WriteOptions& options) {
+  if (image.width <= 0 || image.height <= 0 || int64_t{image.width} * image.height > kMaxPixels ||
+      image.pixels.size() != size_t(image.width) * size_t(image.height)) {
+    return "image too large";
+  }
+  Metadata fitted;
+  WriteOptions o = options;
+  if (o.metadata != nullptr && !o.metadata->icc.empty() && !icc_is_rgb(o.metadata->icc)) {
+    fitted = *o.metadata;
+    fitted.icc.clear();
+    o.metadata = &fitted;
+  }
+  std::string err;
+  switch (format) {
+    case FileFormat::kPng:
+      err = codec::write_png(file, image, o);
+      break;
+    case FileFormat::kJpeg:
+      err = codec::write_jpeg(file, image, o);
+      break;
+    case FileFormat::kWebp:
+      err = codec::write_webp(file, image, o);
+      break;
+    case FileFormat::kTiff:
+      err = codec::write_tiff(file, image, o);
+      break;
+    case FileFormat::kUnknown:
+      err = kUnknownFormat;
+      break;
+  }
+  return err;
+}
+
+}  // namespace
+
 std::string read_image(const std::string& path, Image& out, const ReadOptions& options) {
   const FilePtr file(std::fopen(path.c_str(), "rb"));
-  if (!file) return "cannot open: " + errno_text(errno);
+  if (!file) return errno_text(errno);
   return read_any(file.get(), out, options);
 }
 
 std::string decode_image(const unsigned char* data, size_t size, Image& out,
                          const ReadOptions& options) {
   const FilePtr file(fmemopen(const_cast<unsigned char*>(data), size, "rb"));
-  if (!file) return "cannot read: " + errno_text(errno);
+  if (!file) return errno_text(errno);
   return read_any(file.get(), out, options);
+}
+
+std::string read_image(FILE* stream, Image& out, const ReadOptions& options) {
+  // The readers seek (TIFF) and read twice (the format's magic): the stream is read whole
+  // first. It is compressed, so much smaller than the picture.
+  std::string bytes;
+  char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, stream)) > 0;) bytes.append(buf, n);
+  if (std::ferror(stream)) return errno_text(errno);
+  if (bytes.empty()) return "the input is empty";
+  return decode_image(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), out,
+                      options);
 }
 
 std::string write_image(const std::string& path, const Image& image, const WriteOptions& options) {
   const FileFormat format = format_of_name(path);
-  if (format == FileFormat::kUnknown) {
-    return "unknown image format (use .png, .jpg, .jpeg, .webp, .tif or .tiff)";
-  }
-  if (image.width <= 0 || image.height <= 0 || int64_t{image.width} * image.height > kMaxPixels ||
-      image.pixels.size() != size_t(image.width) * size_t(image.height)) {
-    return "image too large";
-  }
+  if (format == FileFormat::kUnknown) return kUnknownFormat;
   TempFile out(path);
   if (std::string err = out.open(); !err.empty()) return err;
-  std::string err;
-  switch (format) {
-    case FileFormat::kPng:
-      err = codec::write_png(out.file(), image, options);
-      break;
-    case FileFormat::kJpeg:
-      err = codec::write_jpeg(out.file(), image, options);
-      break;
-    case FileFormat::kWebp:
-      err = codec::write_webp(out.file(), image, options);
-      break;
-    case FileFormat::kTiff:
-      err = codec::write_tiff(out.file(), image, options);
-      break;
-    case FileFormat::kUnknown:
-      break;
+  if (std::string err = write_any(out.file(), format, image, options); !err.empty()) return err;
+  return out.commit(options.replace);
+}
+
+std::string write_image(FILE* stream, FileFormat format, const Image& image,
+                        const WriteOptions& options) {
+  // Written to a file first (TIFF reads back what it writes), then copied.
+  const FilePtr file(std::tmpfile());
+  if (!file) return write_error(errno);
+  if (std::string err = write_any(file.get(), format, image, options); !err.empty()) return err;
+  if (std::fflush(file.get()) != 0) return write_error(errno);
+  std::rewind(file.get());
+  char buf[1 << 16];
+  for (size_t n; (n = std::fread(buf, 1, sizeof buf, file.get())) > 0;) {
+    if (std::fwrite(buf, 1, n, stream) != n) return write_error(errno);
   }
-  if (!err.empty()) return err;
-  return out.commit();
+  if (std::fflush(stream) != 0 || std::ferror(stream)) return write_error(errno);
+  return {};
 }
 
 std::string write_text(const std::string& path, const std::string& text) {

@@ -32,13 +32,13 @@
 namespace fxtool {
 
 std::string usage_text() {
-  const std::string quality = std::to_string(fxcat::kDefaultQuality);
-  const std::string max_pixels = std::to_string(fxcat::kDefaultMaxPixels);
   return "usage:\n"
          "  photofx list                  every effect, its parameters and their ranges\n"
          "  photofx help [EFFECT]         this text, or one effect explained\n"
+         "  photofx help apply            apply's options in full\n"
          "  photofx apply STEP [, STEP]... [options] IN OUT\n"
          "  photofx apply STEP [, STEP]... [options] --out-dir DIR IN...\n"
+         "  photofx apply STEP [, STEP]... [options] --in-place IN...\n"
          "  photofx gallery [IN] [-o DIR] [--only EFFECT,...]\n"
          "  photofx --version\n"
          "\n"
@@ -48,6 +48,27 @@ std::string usage_text() {
          "  photofx apply brightness --level 13 , contrast --level 12 ,\n"
          "                vintage --ellipse 300,200,120,80 in.jpg out.jpg\n"
          "\n"
+         "Files: PNG, JPEG, WebP or TIFF, read by content, written by the extension of\n"
+         "OUT; '-' is standard input or output. The photograph's metadata is kept. An\n"
+         "existing OUT is replaced only with -y, and an input only with --in-place.\n"
+         "\n"
+         "gallery: one PNG per effect setting, contact-sheet.png and index.html in DIR\n"
+         "(default: gallery); without IN, the bundled sample photograph.\n"
+         "\n"
+         "Exit status: 0 done, 1 a file could not be read, processed or written,\n"
+         "2 a bad command line.\n";
+}
+
+std::string apply_help_text() {
+  const std::string quality = std::to_string(fxcat::kDefaultQuality);
+  return "usage:\n"
+         "  photofx apply STEP [, STEP]... [options] IN OUT\n"
+         "  photofx apply STEP [, STEP]... [options] --out-dir DIR IN...\n"
+         "  photofx apply STEP [, STEP]... [options] --in-place IN...\n"
+         "\n"
+         "A STEP is an effect with its parameters and its selection; steps are separated\n"
+         "by a lone ','. photofx list shows the effects, photofx help EFFECT one of them.\n"
+         "\n"
          "selection (a pixel is edited when every option given selects it; none: all):\n"
          "  --rect X,Y,W,H         columns X..X+W-1, rows Y..Y+H-1\n"
          "  --ellipse CX,CY,RX,RY  centre and radii in pixels, edge included\n"
@@ -55,29 +76,32 @@ std::string usage_text() {
          "                         (grey = (77 R + 150 G + 29 B) / 256 x alpha / 255)\n"
          "\n"
          "files: PNG, JPEG, WebP or TIFF, read by content, written by the extension of\n"
-         "OUT (.png, .jpg, .jpeg, .webp, .tif, .tiff). EXIF, ICC profile and XMP are\n"
-         "copied to the output.\n"
+         "OUT (.png, .jpg, .jpeg, .webp, .tif, .tiff). IN '-' is standard input, OUT '-'\n"
+         "standard output (with --format).\n"
+         "  -y, --overwrite        replace an existing OUT (never an input)\n"
+         "  --in-place             write each IN over itself, in its own format\n"
          "  --quality N            JPEG and lossy WebP quality, 1..100 (" +
          quality +
          ")\n"
          "  --lossless             lossless WebP\n"
-         "  --strip                leave out EXIF, ICC profile and XMP\n"
+         "  --subsampling S        JPEG chroma: 4:2:0 (default), 4:2:2 or 4:4:4\n"
+         "  --progressive          progressive JPEG\n"
+         "  --background RRGGBB    JPEG has no alpha: blend over this colour (ffffff)\n"
+         "  --max-pixels N         refuse larger pictures unread: 250M by default;\n"
+         "                         N may end in k, M or G (50M: 50 million)\n"
+         "\n"
+         "metadata (copied to the output where its format has a place for it):\n"
+         "  --keep LIST            keep only these: exif, gps, thumbnail, icc, xmp,\n"
+         "                         iptc, or all (default) or none; gps and thumbnail\n"
+         "                         need exif. An orientation other than 1 stays.\n"
+         "  --strip                keep none of it (--keep none)\n"
          "  --auto-orient          turn the picture upright by its EXIF orientation first\n"
-         "  --max-pixels N         refuse larger pictures unread (" +
-         max_pixels +
-         ")\n"
          "\n"
          "batches:\n"
          "  --out-dir DIR          write each IN to DIR under its own name\n"
          "  --format EXT           ... with this extension (png, jpg, webp, tif, ...)\n"
          "  -j N, --jobs N         files at once (default: one per core)\n"
-         "  --progress             show progress even when stderr is not a terminal\n"
-         "\n"
-         "gallery: one PNG per effect setting, contact-sheet.png and index.html in DIR\n"
-         "(default: gallery); without IN, the bundled sample photograph.\n"
-         "\n"
-         "Exit status: 0 done, 1 a file could not be read, processed or written,\n"
-         "2 a bad command line.\n";
+         "  --progress             show progress even when stderr is not a terminal\n";
 }
 
 void say(const std::string& message) { std::fprintf(stderr, "photofx: %s\n", message.c_str()); }
@@ -171,8 +195,20 @@ int help(fxcat::Words& args) {
     return kDone;
   }
   const std::string name = args.next();
+  if (!args.done()) return usage_error("help takes one command or effect");
+  if (name == "apply") {
+    std::fputs(apply_help_text().c_str(), stdout);
+    return kDone;
+  }
+  if (name == "list" || name == "gallery" || name == "help") {
+    std::fputs(usage_text().c_str(), stdout);
+    return kDone;
+  }
   const Effect* e = fxcat::find_effect(name);
-  if (e == nullptr) return usage_error("unknown effect '" + name + "' (photofx list shows them)");
+  if (e == nullptr) {
+    return usage_error("'" + name +
+                       "' is neither an effect nor a command (photofx list shows the effects)");
+  }
   return help_effect(*e);
 }
 
@@ -297,7 +333,8 @@ int help_effect(const fxcat::Effect& e) {
     }
     std::printf("%s%s\n", head.c_str(), wrap(p.help, kColumns, kHelpColumn, kHelpColumn).c_str());
   }
-  if (e.gallery != nullptr)
+  // The gallery's settings, when it shows the effect at any (not only at its defaults).
+  if (e.gallery != nullptr && e.gallery[0] != '\0')
     std::printf("%s\n", wrap(std::string("gallery: ") + e.gallery, kColumns, 2).c_str());
   return kDone;
 }

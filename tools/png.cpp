@@ -1,5 +1,7 @@
 // PNG files through libpng, decoded straight into the pixel buffer and encoded straight out of
-// it; EXIF in eXIf, the ICC profile in iCCP, XMP in an iTXt chunk.
+// it; EXIF in eXIf, the ICC profile in iCCP, XMP in an iTXt chunk, the resolution in pHYs. PNG
+// has no place for IPTC. Animated PNGs are refused, as animated WebPs are: their first frame
+// alone would lose the rest.
 //
 // libpng reports errors by longjmp. Each call therefore runs in two layers: a function that
 // calls setjmp and owns the codec state (declared before setjmp, cleaned up by its destructor),
@@ -7,6 +9,8 @@
 // locals, so that a jump out of it skips no destructor.
 #include <png.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +18,7 @@
 #include <vector>
 
 #include "tools/codecs.h"
+#include "tools/exif.h"
 
 namespace fxtool::codec {
 namespace {
@@ -28,6 +33,39 @@ void png_error_to_reason(png_structp png, png_const_charp message) {
 
 void png_ignore_warning(png_structp, png_const_charp) {}
 
+constexpr const char* kEndsEarly = "ends early";
+
+// libpng's own reader says only "Read Error" when the file ends.
+void png_read_stream(png_structp png, png_bytep data, size_t n) {
+  FILE* f = static_cast<FILE*>(png_get_io_ptr(png));
+  if (std::fread(data, 1, n, f) != n) png_error(png, std::ferror(f) ? "read error" : kEndsEarly);
+}
+
+// Chunks libpng does not know: an animation control chunk marks an animated PNG.
+int png_unknown_chunk(png_structp png, png_unknown_chunkp chunk) {
+  if (std::memcmp(chunk->name, "acTL", 4) == 0)
+    *static_cast<bool*>(png_get_user_chunk_ptr(png)) = true;
+  return 0;  // kept or dropped as libpng would
+}
+
+constexpr double kMetresPerInch = 0.0254;
+
+// PNG keeps pixels per metre; in inches when a whole number of dots per inch gives them, as it
+// does for a picture written at 300 dpi (11811 per metre), else in centimetres.
+Resolution from_phys(png_uint_32 x, png_uint_32 y, int unit) {
+  if (x == 0 || y == 0) return {};
+  if (unit != PNG_RESOLUTION_METER) {
+    if (x == y) return {};
+    return {double(x), double(y), Resolution::Unit::kNone};
+  }
+  const auto dpi = [](png_uint_32 v) {
+    const double inches = std::round(v * kMetresPerInch);
+    return std::lround(inches / kMetresPerInch) == long(v) ? inches : -1.0;
+  };
+  if (dpi(x) > 0 && dpi(y) > 0) return {dpi(x), dpi(y), Resolution::Unit::kInch};
+  return {x / 100.0, y / 100.0, Resolution::Unit::kCentimetre};
+}
+
 struct PngReader {
   png_structp png = nullptr;
   png_infop info = nullptr;
@@ -35,6 +73,7 @@ struct PngReader {
   std::vector<png_bytep> rows;
   Image* out = nullptr;
   const ReadOptions* options = nullptr;
+  bool animated = false;
 
   PngReader() {
     png = png_create_read_struct(PNG_LIBPNG_VER_STRING, reason, png_error_to_reason,
@@ -68,21 +107,32 @@ void png_metadata(PngReader& r) {
       m.xmp.assign(text[i].text, n);
     }
   }
+  png_uint_32 x = 0, y = 0;
+  int unit = 0;
+  if (png_get_pHYs(r.png, r.info, &x, &y, &unit) != 0) m.resolution = from_phys(x, y, unit);
+  if (!m.resolution.known()) m.resolution = exif_resolution(m.exif);
 }
 
 void png_decode(PngReader& r, FILE* file) {
-  png_init_io(r.png, file);
+  png_set_read_fn(r.png, file, png_read_stream);
+  png_set_read_user_chunk_fn(r.png, &r.animated, png_unknown_chunk);
   png_read_info(r.png, r.info);
+  if (r.animated) {
+    std::snprintf(r.reason, kReasonSize,
+                  "animated PNG: only still pictures are read (its first "
+                  "frame alone would lose the others)");
+    png_longjmp(r.png, 1);
+  }
   const png_uint_32 width = png_get_image_width(r.png, r.info);
   const png_uint_32 height = png_get_image_height(r.png, r.info);
   if (refuse_size(r.reason, kReasonSize, width, height, r.options->max_pixels)) {
     png_longjmp(r.png, 1);
   }
   // Everything becomes 8-bit B, G, R, A: palettes and low bit depths expanded, transparency
-  // chunks turned into alpha, 16-bit channels cut to their high byte, opaque images given
-  // alpha 255.
+  // chunks turned into alpha, 16-bit channels scaled to the nearest 8-bit value (v 255 / 65535,
+  // rounded, as the TIFF reader does), opaque images given alpha 255.
   png_set_expand(r.png);
-  png_set_strip_16(r.png);
+  png_set_scale_16(r.png);
   png_set_gray_to_rgb(r.png);
   png_set_bgr(r.png);
   png_set_add_alpha(r.png, 0xFF, PNG_FILLER_AFTER);
@@ -128,6 +178,17 @@ void png_encode(PngWriter& w, FILE* file) {
                w.alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (const Metadata* m = w.metadata; m != nullptr) {
+    if (const Resolution& r = m->resolution; r.known()) {
+      const double scale = r.unit == Resolution::Unit::kInch         ? 1 / kMetresPerInch
+                           : r.unit == Resolution::Unit::kCentimetre ? 100
+                                                                     : 1;
+      const auto phys = [&](double v) {
+        return static_cast<png_uint_32>(std::clamp(std::lround(v * scale), 1L, long(INT32_MAX)));
+      };
+      png_set_pHYs(
+          w.png, w.info, phys(r.x), phys(r.y),
+          r.unit == Resolution::Unit::kNone ? PNG_RESOLUTION_UNKNOWN : PNG_RESOLUTION_METER);
+    }
     if (!m->icc.empty()) {
       png_set_iCCP(w.png, w.info, "ICC profile", PNG_COMPRESSION_TYPE_BASE,
                    reinterpret_cast<png_const_bytep>(m->icc.data()),
@@ -177,14 +238,16 @@ bool chunks_fit(FILE* file) {
 }  // namespace
 
 std::string read_png(FILE* file, Image& out, const ReadOptions& options) {
-  if (!chunks_fit(file)) return "cannot decode PNG: a chunk runs past the end of the file";
+  if (!chunks_fit(file)) return "truncated PNG: the file ends inside a chunk";
   PngReader r;
   if (r.png == nullptr || r.info == nullptr) return "out of memory";
   r.out = &out;
   r.options = &options;
   if (setjmp(png_jmpbuf(r.png))) {
     const std::string reason = r.reason;
-    return reason.rfind("image too large", 0) == 0 ? reason : "cannot decode PNG: " + reason;
+    if (reason == kEndsEarly) return "truncated PNG: the file ends before its picture";
+    if (reason.rfind("image too large", 0) == 0 || reason.rfind("animated", 0) == 0) return reason;
+    return "damaged PNG: " + reason;
   }
   png_decode(r, file);
   if (options.metadata != nullptr) png_metadata(r);

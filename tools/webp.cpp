@@ -1,6 +1,7 @@
 // WebP files through libwebp, lossy and lossless: decoded straight into the pixel buffer
 // (libwebp's B, G, R, A output) and encoded from it without a copy (libwebp's ARGB words are
-// ours); EXIF, ICC and XMP in the container's chunks, through libwebpmux and libwebpdemux.
+// ours); EXIF, ICC and XMP in the container's chunks, through libwebpmux and libwebpdemux. WebP
+// has no place for IPTC, nor for the resolution other than EXIF's own.
 #include <webp/decode.h>
 #include <webp/demux.h>
 #include <webp/encode.h>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "tools/codecs.h"
+#include "tools/exif.h"
 
 namespace fxtool::codec {
 namespace {
@@ -72,12 +74,15 @@ struct Mux {
 
 std::string read_webp(FILE* file, Image& out, const ReadOptions& options) {
   std::vector<uint8_t> data;
-  if (!read_all(file, data)) return "cannot read: " + std::string(std::strerror(errno));
+  if (!read_all(file, data)) return std::strerror(errno);
   WebPBitstreamFeatures features;
   if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK) {
-    return "cannot decode WebP: not a valid WebP file";
+    return "damaged WebP: not a valid WebP file";
   }
-  if (features.has_animation) return "cannot decode WebP: animated pictures are not supported";
+  if (features.has_animation) {
+    return "animated WebP: only still pictures are read (its first frame alone would lose the "
+           "others)";
+  }
   const uint64_t w = static_cast<uint64_t>(features.width);
   const uint64_t h = static_cast<uint64_t>(features.height);
   if (std::string err = check_size(w, h, options.max_pixels); !err.empty()) return err;
@@ -85,7 +90,7 @@ std::string read_webp(FILE* file, Image& out, const ReadOptions& options) {
   const size_t bytes = out.pixels.size() * 4;
   if (WebPDecodeBGRAInto(data.data(), data.size(), reinterpret_cast<uint8_t*>(out.pixels.data()),
                          bytes, features.width * 4) == nullptr) {
-    return "cannot decode WebP: the file is damaged or incomplete";
+    return "damaged or truncated WebP: its picture cannot be decoded";
   }
   if (options.metadata != nullptr) {
     const WebPData whole{data.data(), data.size()};
@@ -98,6 +103,7 @@ std::string read_webp(FILE* file, Image& out, const ReadOptions& options) {
       WebPDemuxDelete(demux);
       // Some writers keep JPEG's "Exif\0\0" in front of the TIFF header.
       if (m.exif.compare(0, 6, std::string("Exif\0\0", 6)) == 0) m.exif.erase(0, 6);
+      m.resolution = exif_resolution(m.exif);
     }
   }
   return {};

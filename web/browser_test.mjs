@@ -30,7 +30,7 @@ function check(what, actual, expected) {
 // SHA-256 of the RGBA bytes, with the size: what the canvas holds, computed natively.
 function nativeHash(steps) {
   const out = join(work, 'out.png');
-  const args = ['apply', ...steps.join(' , ').split(/\s+/), sample, out];
+  const args = ['apply', '-y', ...steps.join(' , ').split(/\s+/), sample, out];
   const run = spawnSync(tool, args, { cwd: work, encoding: 'utf8' });
   if (run.status !== 0) return `photofx ${args.join(' ')} failed: ${run.stderr}`;
   const py = spawnSync('/usr/bin/python3', ['-c',

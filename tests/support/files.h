@@ -63,9 +63,10 @@ struct Ran {
   std::string out, err;
 };
 
-// Runs `program` with `args`, standard output and error captured through files in `scratch`.
+// Runs `program` with `args`, standard output and error captured through files in `scratch`,
+// standard input read from `input` when it is given.
 inline Ran run_program(const std::string& program, const std::vector<std::string>& args,
-                       const TempDir& scratch) {
+                       const TempDir& scratch, const std::string& input = {}) {
   const std::string out_path = scratch / ".run-stdout", err_path = scratch / ".run-stderr";
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
@@ -73,6 +74,7 @@ inline Ran run_program(const std::string& program, const std::vector<std::string
                                    0644);
   posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                    0644);
+  if (!input.empty()) posix_spawn_file_actions_addopen(&actions, 0, input.c_str(), O_RDONLY, 0);
   std::vector<std::string> all{program};
   all.insert(all.end(), args.begin(), args.end());
   std::vector<char*> argv;
