@@ -370,7 +370,15 @@ void set_field(TIFF* tif, const ExifEntry& e) {
   if (e.count == 0) return;
   if (TIFFFieldDataType(f) == TIFF_ASCII) {
     const std::string text(e.value.data(), strnlen(e.value.data(), e.value.size()));
-    TIFFSetField(tif, e.tag, text.c_str());
+    // A tag libtiff knows takes the string alone; one merged above takes its count first (given
+    // the string alone, libtiff would read the pointer as the count).
+    if (TIFFFieldPassCount(f) == 0) {
+      TIFFSetField(tif, e.tag, text.c_str());
+    } else if (TIFFFieldWriteCount(f) == TIFF_VARIABLE2) {
+      TIFFSetField(tif, e.tag, static_cast<uint32_t>(text.size() + 1), text.c_str());
+    } else if (text.size() < 0xFFFF) {
+      TIFFSetField(tif, e.tag, static_cast<int>(text.size() + 1), text.c_str());
+    }
     return;
   }
   const int wanted = TIFFFieldWriteCount(f);
