@@ -576,7 +576,9 @@ std::string write_tiff(FILE* file, const Image& image, const WriteOptions& optio
     const ExifDirectories dirs = exif_directories(m->exif);
     exif_at = write_directory(tif, file, dirs.exif, false);
     gps_at = write_directory(tif, file, dirs.gps, true);
-    if (exif_at != 0 || gps_at != 0) TIFFCreateDirectory(tif);
+    // Back to a picture's directory after any custom one, written or not (one none of whose
+    // entries libtiff takes is not written, and the picture's tags would go into it).
+    if (!dirs.exif.empty() || !dirs.gps.empty()) TIFFCreateDirectory(tif);
   }
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));
