@@ -20,11 +20,11 @@ worker.onmessage = (e) => {
   const p = waiting.get(e.data.id);
   waiting.delete(e.data.id);
   if (e.data.ok) p.resolve(e.data);
-  else p.reject(new Error(e.data.error));
+  else p.reject(Object.assign(new Error(e.data.error), { refused: e.data.refused }));
   showBusy();
 };
 
-// A drawn result's buffer, going back to the worker with the next message for its next result.
+// A drawn preview's buffer, going back to the worker with the next message for its next result.
 let spare = null;
 
 function ask(op, args = {}, transfer = []) {
@@ -45,10 +45,12 @@ function ask(op, args = {}, transfer = []) {
 
 const ed = {
   effects: [], // the catalogue's entries, ranges resolved for the current picture
-  previewScale: 1, // the working copy the worker previews on is this many times smaller
-  name: 'photo', // the opened file's name, without its extension
-  current: null, // {pixels, width, height}: the picture at history position `pos`
-  steps: [], // {text, mask, maskName}
+  previewScale: 1, // the display copy the worker previews on is this many times smaller
+  fileName: 'photo.png', // the opened file's name, as the command names it
+  turned: false, // the picture was turned upright by its EXIF orientation
+  picture: null, // {width, height}: the picture at history position `pos`
+  shown: null, // its display copy as the worker sent it: {pixels, width, height}
+  steps: [], // {text, maskName}
   pos: 0, // steps applied
   effect: null, // the effect being edited, or null
   values: {},
@@ -56,6 +58,8 @@ const ed = {
   rect: null, // {x, y, w, h}
   ellipse: null, // {cx, cy, rx, ry}
   mask: null, // the brush's selection: one byte per pixel, 1 where painted
+  cursor: null, // the keyboard's point on the picture
+  before: false, // the picture as opened is shown
   previewPending: false,
   previewing: false,
 };
@@ -65,7 +69,7 @@ function showBusy() {
   document.body.dataset.busy = busy ? '1' : '0';
   // For scripts that time the page: the work asked for is done (drawn once this task ends).
   if (!busy && !ed.previewing) document.dispatchEvent(new Event('photofx-idle'));
-  $('status').textContent = busy ? 'working…' : ed.current ? `${ed.current.width} × ${ed.current.height}` : '';
+  $('status').textContent = busy ? 'working…' : ed.picture ? `${ed.picture.width} × ${ed.picture.height}` : '';
 }
 
 function say(text) {
@@ -78,33 +82,28 @@ function say(text) {
 
 // ---- Pixels on canvases -------------------------------------------------------------------------
 
-// 0xAARRGGBB words and canvas RGBA bytes differ by the places of red and blue.
-function swapRedBlue(from, to) {
-  for (let i = 0; i < from.length; ++i) {
-    const p = from[i];
-    to[i] = (p & 0xff00ff00) | ((p >>> 16) & 0xff) | ((p & 0xff) << 16);
-  }
-}
-
-// A result in the canvas's byte order (`canvas`) is drawn from its own bytes, uncopied.
+// The worker's results come in the canvas's byte order, drawn from their own bytes, uncopied.
 function toImageData(r) {
-  if (r.canvas) return new ImageData(new Uint8ClampedArray(r.pixels, 0, r.width * r.height * 4), r.width, r.height);
-  const img = new ImageData(r.width, r.height);
-  swapRedBlue(new Uint32Array(r.pixels), new Uint32Array(img.data.buffer));
-  return img;
+  return new ImageData(new Uint8ClampedArray(r.pixels, 0, r.width * r.height * 4), r.width, r.height);
 }
 
-function setSize(width, height) {
-  for (const c of [$('view'), $('overlay')]) {
+// The canvases are the display copy's size; the overlay's selection is drawn over it. (A result
+// of another size, a mirrored picture, resizes only the view: nothing is selected on it.)
+function setSize(width, height, view = false) {
+  let changed = false;
+  for (const c of view ? [$('view')] : [$('view'), $('overlay')]) {
     if (c.width !== width || c.height !== height) {
       c.width = width;
       c.height = height;
+      changed = true;
     }
   }
+  if (changed) drawOverlay();
 }
 
-// Draws a result: the picture's own size straight, a working copy's stretched over it.
-function draw(r) {
+// Draws a result: one of the canvas's size straight, another stretched over it. A result the
+// page does not keep (`keep` false) goes back to the worker for the next preview.
+function draw(r, keep = false) {
   const view = $('view');
   if (r.width === view.width && r.height === view.height) {
     view.getContext('2d').putImageData(toImageData(r), 0, 0);
@@ -119,13 +118,12 @@ function draw(r) {
     small.getContext('2d').putImageData(toImageData(r), 0, 0);
     view.getContext('2d').drawImage(small, 0, 0, view.width, view.height);
   }
-  // The canvas holds its own copy now: a result made for drawing can take the next one.
-  if (r.canvas) spare = r.pixels;
+  if (!keep) spare = r.pixels;
 }
 
 function showCurrent() {
-  setSize(ed.current.width, ed.current.height);
-  draw(ed.current);
+  setSize(ed.shown.width, ed.shown.height);
+  draw(ed.shown, true);
   drawOverlay();
 }
 
@@ -140,10 +138,10 @@ function extentOf(p, width, height) {
 }
 
 // The step for the values and selection as they stand. `scale` > 1 writes it for the worker's
-// working copy: positions and lengths divided, kept inside the smaller picture's ranges.
+// display copy: positions and lengths divided, kept inside the smaller picture's ranges.
 function stepText(effect, values, scale = 1) {
   const words = [effect.name];
-  const { width, height } = ed.current;
+  const { width, height } = ed.picture;
   for (const p of effect.params) {
     let v = values[p.name];
     if (v === p.def) continue;
@@ -173,15 +171,15 @@ function brushMask(effect) {
 
 // ---- Running the effect being edited ------------------------------------------------------------
 
-// While a slider moves: the effect's preview variant on the working copy. At most one preview
-// is with the worker; moves meanwhile are folded into the next one.
+// While a slider moves: the effect's preview on the display copy. At most one preview is with
+// the worker; moves meanwhile are folded into the next one.
 function schedulePreview() {
   ed.previewPending = true;
   showBusy();
   pumpPreview();
 }
 
-// The step a slider's move runs on the working copy: the catalogue's preview ("blur-preview",
+// The step a slider's move runs on the display copy: the catalogue's preview ("blur-preview",
 // "twirl --fast on", or "" for the effect itself) with the values as they stand.
 function previewText() {
   const [name, ...set] = ed.effect.preview ? ed.effect.preview.split(' ') : [ed.effect.name];
@@ -194,9 +192,9 @@ async function pumpPreview() {
   if (ed.previewing || !ed.previewPending || !ed.effect) return;
   ed.previewPending = false;
   ed.previewing = true;
-  const effect = ed.effect;
   try {
-    draw(await ask('render', { preview: previewText(), mask: brushMask(effect) }));
+    const r = await ask('render', { preview: previewText(), mask: brushMask(ed.effect) });
+    if (ed.effect && !ed.before) draw(r);
   } catch (err) {
     say(err.message);
   }
@@ -211,19 +209,24 @@ async function renderFull() {
   ed.previewPending = false;
   try {
     const r = await ask('render', { step: stepText(ed.effect, ed.values), mask: brushMask(ed.effect) });
-    if (ed.effect) draw(r);
+    if (ed.effect && !ed.before) {
+      setSize(r.width, r.height, true);
+      draw(r);
+    }
   } catch (err) {
     say(err.message);
-    if (ed.current) draw(ed.current);
+    if (ed.picture) showCurrent();
   }
 }
 
 function editEffect(effect) {
+  resetBefore();
   ed.effect = effect;
   ed.values = {};
   for (const p of effect.params) ed.values[p.name] = p.def;
   for (const b of document.querySelectorAll('#effects button')) {
     b.classList.toggle('active', b.dataset.effect === effect.name);
+    b.setAttribute('aria-pressed', String(b.dataset.effect === effect.name));
   }
   $('controls').hidden = false;
   $('effect-name').textContent = effect.name;
@@ -231,6 +234,7 @@ function editEffect(effect) {
   $('effect-note').textContent =
     effect.selects === 'nothing' ? 'Changes the picture’s size: applies to the whole picture.' : '';
   buildParams();
+  showHistory();
   renderFull();
 }
 
@@ -266,47 +270,55 @@ function buildParams() {
       input.onchange = renderFull;
     }
     input.name = p.name;
+    input.setAttribute('aria-description', p.help);
     label.append(input, out);
     form.append(label);
   }
 }
 
+// Ends editing without applying: the picture as it stands comes back.
 function stopEditing() {
   ed.effect = null;
   ed.previewPending = false;
   $('controls').hidden = true;
-  for (const b of document.querySelectorAll('#effects button')) b.classList.remove('active');
-  if (ed.current) draw(ed.current);
+  for (const b of document.querySelectorAll('#effects button')) {
+    b.classList.remove('active');
+    b.setAttribute('aria-pressed', 'false');
+  }
+  if (ed.picture) showCurrent();
+  showHistory();
   showBusy();
 }
 
 async function applyEffect() {
-  if (!ed.effect) return;
+  if (!ed.effect) return false;
   const text = stepText(ed.effect, ed.values);
   const mask = brushMask(ed.effect);
   try {
     const r = await ask('commit', { step: text, mask });
     ed.steps.length = ed.pos;
-    ed.steps.push({ text, mask: mask ? mask.slice(0) : null, maskName: mask ? `selection-${ed.pos + 1}.png` : null });
+    ed.steps.push({ text, maskName: mask ? `selection-${ed.pos + 1}.png` : null });
     ed.pos += 1;
     await arrive(r);
+    return true;
   } catch (err) {
     say(err.message);
+    return false;
   }
 }
 
 // A picture from the worker becomes the current one (after a step, an undo, a redo).
 async function arrive(r) {
-  const resized = !ed.current || r.width !== ed.current.width || r.height !== ed.current.height;
-  ed.current = { pixels: r.pixels, width: r.width, height: r.height };
+  const resized = !ed.picture || r.fullWidth !== ed.picture.width || r.fullHeight !== ed.picture.height;
+  ed.picture = { width: r.fullWidth, height: r.fullHeight };
+  ed.shown = r;
   ed.previewScale = r.previewScale;
   if (resized) {
-    ed.effects = (await ask('catalogue', { width: r.width, height: r.height })).catalogue.effects;
+    ed.effects = (await ask('catalogue', { width: r.fullWidth, height: r.fullHeight })).catalogue.effects;
     clearSelection();
   }
+  resetBefore();
   stopEditing();
-  showCurrent();
-  showHistory();
 }
 
 async function go(pos) {
@@ -320,54 +332,60 @@ async function go(pos) {
   }
 }
 
+// Undo while an effect is being tried cancels only that: the steps applied stay.
+function undo() {
+  if (ed.effect) stopEditing();
+  else go(ed.pos - 1);
+}
+
 // ---- History ------------------------------------------------------------------------------------
 
+// A word as a shell reads it back: file names with spaces or quotes are quoted.
+function shellWord(w) {
+  return /^[\w@%+=:,./-]+$/.test(w) ? w : `'${w.replace(/'/g, `'\\''`)}'`;
+}
+
+// The command that makes the picture from the opened file: the steps, --auto-orient when the
+// page turned the picture upright, the file's own name, and the name downloads get.
 function chainText() {
   const steps = ed.steps.slice(0, ed.pos).map((s) => s.text);
   if (steps.length === 0) return '';
-  return `photofx apply ${steps.join(' , ')} ${ed.name}.png ${ed.name}-edited.png`;
+  const base = ed.fileName.replace(/\.[^.]*$/, '') || 'photo';
+  const files = [ed.fileName, `${base}-edited.png`].map(shellWord).join(' ');
+  return `photofx apply ${steps.join(' , ')}${ed.turned ? ' --auto-orient' : ''} ${files}`;
 }
 
 function showHistory() {
   const list = $('history');
   list.textContent = '';
-  const items = [{ text: `open ${ed.name}` }, ...ed.steps];
+  const items = [{ text: `open ${ed.fileName}` }, ...ed.steps];
   items.forEach((s, i) => {
     const li = document.createElement('li');
-    li.textContent = s.text;
-    li.className = i === ed.pos ? 'current' : i > ed.pos ? 'future' : '';
-    li.onclick = () => go(i);
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.textContent = s.text;
+    b.className = i === ed.pos ? 'current' : i > ed.pos ? 'future' : '';
+    if (i === ed.pos) b.setAttribute('aria-current', 'step');
+    b.onclick = () => go(i);
+    li.append(b);
     list.append(li);
   });
   $('chain').value = chainText();
   const masks = $('masks');
   masks.textContent = '';
-  for (const s of ed.steps.slice(0, ed.pos)) {
-    if (!s.mask) continue;
+  ed.steps.slice(0, ed.pos).forEach((s, i) => {
+    if (!s.maskName) return;
     const a = document.createElement('a');
     a.href = '#';
     a.textContent = `download ${s.maskName} (the painted selection)`;
     a.onclick = async (e) => {
       e.preventDefault();
-      download(await maskBlob(s.mask), s.maskName);
+      download((await ask('mask', { index: i })).blob, s.maskName);
     };
     masks.append(a);
-  }
-  $('undo').disabled = ed.pos === 0;
+  });
+  $('undo').disabled = ed.pos === 0 && !ed.effect;
   $('redo').disabled = ed.pos === ed.steps.length;
-}
-
-// A painted selection as the tool reads --mask: white where selected, black elsewhere.
-function maskBlob(mask) {
-  const { width, height } = ed.current;
-  const c = document.createElement('canvas');
-  c.width = width;
-  c.height = height;
-  const img = new ImageData(width, height);
-  const d = new Uint32Array(img.data.buffer);
-  for (let i = 0; i < mask.length; ++i) d[i] = mask[i] ? 0xffffffff : 0xff000000;
-  c.getContext('2d').putImageData(img, 0, 0);
-  return new Promise((resolve) => c.toBlob(resolve, 'image/png'));
 }
 
 function download(blob, name) {
@@ -378,65 +396,55 @@ function download(blob, name) {
   setTimeout(() => URL.revokeObjectURL(a.href), 10000);
 }
 
-function save(type) {
-  if (!ed.current) return;
-  const c = document.createElement('canvas');
-  c.width = ed.current.width;
-  c.height = ed.current.height;
-  c.getContext('2d').putImageData(toImageData(ed.current), 0, 0);
-  const ext = type === 'image/png' ? 'png' : 'jpg';
-  c.toBlob((b) => download(b, `${ed.name}-edited.${ext}`), type, 0.92);
+// A download while an effect is being tried asks whether to apply it first: the file is always
+// the picture the command in the history makes.
+async function save(type) {
+  if (!ed.picture) return;
+  if (ed.effect) {
+    const dialog = $('ask');
+    $('ask-effect').textContent = ed.effect.name;
+    dialog.returnValue = '';
+    dialog.showModal();
+    await new Promise((resolve) => dialog.addEventListener('close', resolve, { once: true }));
+    if (dialog.returnValue === 'apply' ? !(await applyEffect()) : dialog.returnValue !== 'without') return;
+  }
+  try {
+    const { blob } = await ask('save', { type });
+    const base = ed.fileName.replace(/\.[^.]*$/, '') || 'photo';
+    download(blob, `${base}-edited.${type === 'image/png' ? 'png' : 'jpg'}`);
+  } catch (err) {
+    say(err.message);
+  }
 }
 
 // ---- Opening pictures ---------------------------------------------------------------------------
 
 async function openBlob(blob, fileName) {
-  const keep = 'The picture you were editing is still here.';
+  const keep = ed.picture ? ' The picture you were editing is still here.' : '';
   if (blob.size > kMaxFileBytes) {
-    say(`${fileName} is ${Math.round(blob.size / 1048576)} MB: too large to open. ${keep}`);
+    say(`${fileName} is ${Math.round(blob.size / 1048576)} MB: too large to open.${keep}`);
     return;
   }
-  let bitmap;
+  let r;
   try {
-    bitmap = await createImageBitmap(blob, { colorSpaceConversion: 'none', premultiplyAlpha: 'none' });
-  } catch {
-    say(`${fileName} is not a picture this browser can read (PNG, JPEG, WebP, GIF, BMP). ${keep}`);
-    return;
-  }
-  const { width, height } = bitmap;
-  if (width * height > kMaxMegapixels * 1e6) {
-    bitmap.close();
-    const mp = ((width * height) / 1e6).toFixed(1);
-    say(`${fileName} is ${width} × ${height} pixels (${mp} megapixels); the editor opens up to ${kMaxMegapixels}. ${keep}`);
-    return;
-  }
-  const c = document.createElement('canvas');
-  c.width = width;
-  c.height = height;
-  const ctx = c.getContext('2d', { willReadFrequently: true });
-  ctx.drawImage(bitmap, 0, 0);
-  bitmap.close();
-  const rgba = ctx.getImageData(0, 0, width, height);
-  const pixels = new Uint32Array(width * height);
-  swapRedBlue(new Uint32Array(rgba.data.buffer), pixels);
-  const kept = pixels.slice(0);
-  try {
-    const r = await ask('open', { pixels: pixels.buffer, width, height }, [pixels.buffer]);
-    ed.effects = r.catalogue.effects;
-    ed.previewScale = r.previewScale;
+    r = await ask('open', { blob, maxPixels: kMaxMegapixels * 1e6 });
   } catch (err) {
-    say(`${fileName}: ${err.message}. ${keep}`);
+    say(err.refused ? `${fileName} ${err.message}.${keep}` : `${fileName}: ${err.message}.${keep}`);
     return;
   }
-  ed.name = fileName.replace(/\.[^.]*$/, '') || 'photo';
-  ed.current = { pixels: kept.buffer, width, height };
+  ed.fileName = fileName;
+  ed.turned = r.turned;
+  ed.effects = r.catalogue.effects;
+  ed.picture = { width: r.fullWidth, height: r.fullHeight };
+  ed.shown = r;
+  ed.previewScale = r.previewScale;
   ed.steps = [];
   ed.pos = 0;
+  ed.cursor = null;
   clearSelection();
   buildEffectList();
+  resetBefore();
   stopEditing();
-  showCurrent();
-  showHistory();
   $('drop').hidden = true;
 }
 
@@ -445,11 +453,14 @@ async function openSample() {
   await openBlob(await response.blob(), 'coffee.png');
 }
 
+// The effects by family; an effect's preview stage is run for it while a slider moves, and is
+// not offered apart.
 function buildEffectList() {
   const nav = $('effects');
   if (nav.childElementCount > 0) return;
   const families = new Map();
   for (const e of ed.effects) {
+    if (e.stage) continue;
     if (!families.has(e.family)) {
       const d = document.createElement('details');
       d.open = true;
@@ -464,8 +475,32 @@ function buildEffectList() {
     b.textContent = e.name;
     b.title = e.summary;
     b.dataset.effect = e.name;
-    b.onclick = () => ed.current && editEffect(findEffect(e.name));
+    b.setAttribute('aria-pressed', 'false');
+    b.onclick = () => ed.picture && editEffect(findEffect(e.name));
     families.get(e.family).append(b);
+  }
+}
+
+// ---- Before and after ---------------------------------------------------------------------------
+
+function resetBefore() {
+  ed.before = false;
+  $('compare').setAttribute('aria-pressed', 'false');
+}
+
+// Shows the picture as opened (on) or as it stands (off), with the effect being tried.
+async function setBefore(on) {
+  if (on === ed.before || (on && !ed.picture)) return;
+  ed.before = on;
+  $('compare').setAttribute('aria-pressed', String(on));
+  if (on) {
+    const r = await ask('peek');
+    if (!ed.before) return;
+    setSize(r.width, r.height);
+    draw(r);
+  } else if (ed.picture) {
+    showCurrent();
+    renderFull();
   }
 }
 
@@ -478,46 +513,80 @@ function clearSelection() {
   drawOverlay();
 }
 
+// Outside the selection a veil, on its edge a line: what is selected, where the effect shows,
+// stays as it is drawn.
+const kVeil = 0x73000000; // black at 45 %, as R, G, B, A bytes
+const kEdge = 0xff40a0f0; // the accent colour
+
+function drawMask(ctx, o) {
+  const { width: W, height: H } = ed.picture;
+  const img = ctx.createImageData(o.width, o.height);
+  const d = new Uint32Array(img.data.buffer);
+  const cols = Int32Array.from({ length: o.width }, (_, x) => Math.floor(((x + 0.5) * W) / o.width));
+  const rows = Int32Array.from({ length: o.height }, (_, y) => Math.floor(((y + 0.5) * H) / o.height) * W);
+  const at = (x, y) => x >= 0 && y >= 0 && x < o.width && y < o.height && ed.mask[rows[y] + cols[x]] !== 0;
+  for (let y = 0, i = 0; y < o.height; ++y) {
+    for (let x = 0; x < o.width; ++x, ++i) {
+      if (!at(x, y)) d[i] = kVeil;
+      else if (!at(x - 1, y) || !at(x + 1, y) || !at(x, y - 1) || !at(x, y + 1)) d[i] = kEdge;
+    }
+  }
+  ctx.putImageData(img, 0, 0);
+}
+
 function drawOverlay() {
   const o = $('overlay');
   const ctx = o.getContext('2d');
   ctx.clearRect(0, 0, o.width, o.height);
-  if (ed.mask) {
-    const img = ctx.createImageData(o.width, o.height);
-    const d = new Uint32Array(img.data.buffer);
-    for (let i = 0; i < ed.mask.length; ++i) if (ed.mask[i]) d[i] = 0x603050ff; // red, see-through
-    ctx.putImageData(img, 0, 0);
-  }
-  if (!ed.rect && !ed.ellipse) return;
-  const shape = new Path2D();
-  if (ed.rect) shape.rect(ed.rect.x, ed.rect.y, ed.rect.w, ed.rect.h);
-  if (ed.ellipse) {
-    const e = ed.ellipse;
-    shape.moveTo(e.cx + e.rx, e.cy);
-    shape.ellipse(e.cx, e.cy, e.rx, e.ry, 0, 0, 2 * Math.PI);
-  }
-  // A veil over what stays as it is, and a dashed edge round the selection.
-  const veil = new Path2D();
-  veil.rect(0, 0, o.width, o.height);
-  veil.addPath(shape);
-  ctx.fillStyle = 'rgba(0, 0, 0, 0.45)';
-  ctx.fill(veil, 'evenodd');
-  ctx.strokeStyle = '#f0a040';
+  if (!ed.picture) return;
+  const sx = o.width / ed.picture.width;
+  const sy = o.height / ed.picture.height;
   ctx.lineWidth = Math.max(1, o.width / 600);
-  ctx.setLineDash([6 * ctx.lineWidth, 4 * ctx.lineWidth]);
-  ctx.stroke(shape);
+  if (ed.mask) drawMask(ctx, o);
+  if (ed.rect || ed.ellipse) {
+    const shape = new Path2D();
+    if (ed.rect) shape.rect(ed.rect.x * sx, ed.rect.y * sy, ed.rect.w * sx, ed.rect.h * sy);
+    if (ed.ellipse) {
+      const e = ed.ellipse;
+      shape.ellipse((e.cx + 0.5) * sx, (e.cy + 0.5) * sy, e.rx * sx, e.ry * sy, 0, 0, 2 * Math.PI);
+    }
+    const veil = new Path2D();
+    veil.rect(0, 0, o.width, o.height);
+    veil.addPath(shape);
+    ctx.fillStyle = 'rgba(0, 0, 0, 0.45)';
+    ctx.fill(veil, 'evenodd');
+    ctx.strokeStyle = '#f0a040';
+    ctx.setLineDash([6 * ctx.lineWidth, 4 * ctx.lineWidth]);
+    ctx.stroke(shape);
+  }
+  // The keyboard's cursor, while the picture has the focus.
+  if (ed.cursor && document.activeElement === o) {
+    const x = (ed.cursor.x + 0.5) * sx;
+    const y = (ed.cursor.y + 0.5) * sy;
+    const r = 8 * ctx.lineWidth;
+    ctx.setLineDash([]);
+    ctx.strokeStyle = '#ffffff';
+    ctx.beginPath();
+    ctx.moveTo(x - r, y);
+    ctx.lineTo(x + r, y);
+    ctx.moveTo(x, y - r);
+    ctx.lineTo(x, y + r);
+    ctx.stroke();
+  }
 }
 
+// A pointer's position as a pixel of the picture (not of the canvas, which shows the display copy
+// at whatever size the page gives it).
 function imagePoint(e) {
-  const o = $('overlay');
-  const box = o.getBoundingClientRect();
-  const x = Math.floor(((e.clientX - box.left) / box.width) * o.width);
-  const y = Math.floor(((e.clientY - box.top) / box.height) * o.height);
-  return { x: Math.max(0, Math.min(o.width - 1, x)), y: Math.max(0, Math.min(o.height - 1, y)) };
+  const box = $('overlay').getBoundingClientRect();
+  const { width, height } = ed.picture;
+  const x = Math.floor(((e.clientX - box.left) / box.width) * width);
+  const y = Math.floor(((e.clientY - box.top) / box.height) * height);
+  return { x: Math.max(0, Math.min(width - 1, x)), y: Math.max(0, Math.min(height - 1, y)) };
 }
 
 function paint(from, to) {
-  const { width, height } = ed.current;
+  const { width, height } = ed.picture;
   if (!ed.mask) ed.mask = new Uint8Array(width * height);
   const r = Math.max(1, Math.round(Number($('brush').value) / 2));
   const steps = Math.max(1, Math.ceil(Math.hypot(to.x - from.x, to.y - from.y) / (r / 2)));
@@ -536,7 +605,7 @@ function paint(from, to) {
 function place(p) {
   if (!ed.effect) return;
   const col = ed.effect.params.find((q) => q.extent === 'width');
-  const row = ed.effect.params.find((q) => q.extent === 'height' && q.max === ed.current.height - 1);
+  const row = ed.effect.params.find((q) => q.extent === 'height' && q.max === ed.picture.height - 1);
   if (!col || !row) return;
   ed.values[col.name] = p.x;
   ed.values[row.name] = p.y;
@@ -548,39 +617,85 @@ function place(p) {
   renderFull();
 }
 
+// A pointer or the keyboard on the picture: down, moves, up.
+const pen = { start: null, last: null };
+
+function penDown(p) {
+  pen.start = pen.last = p;
+  if (ed.tool === 'brush') {
+    paint(p, p);
+    drawOverlay();
+  } else if (ed.tool === 'none') {
+    place(p);
+    pen.start = null;
+  }
+}
+
+function penMove(p) {
+  const start = pen.start;
+  if (!start) return;
+  if (ed.tool === 'brush') {
+    paint(pen.last, p);
+  } else if (ed.tool === 'rect') {
+    ed.rect = { x: Math.min(start.x, p.x), y: Math.min(start.y, p.y), w: Math.abs(p.x - start.x) + 1, h: Math.abs(p.y - start.y) + 1 };
+  } else if (ed.tool === 'ellipse') {
+    ed.ellipse = { cx: start.x, cy: start.y, rx: Math.max(1, Math.abs(p.x - start.x)), ry: Math.max(1, Math.abs(p.y - start.y)) };
+  }
+  pen.last = p;
+  drawOverlay();
+}
+
+function penUp() {
+  if (!pen.start) return;
+  pen.start = null;
+  renderFull();
+}
+
+// From the keyboard: arrows move a cursor over the picture (a fiftieth of its longer side, or
+// a pixel with Shift); Space or Enter puts the pen down and lifts it again, Escape lifts it.
+function penKey(e) {
+  if (!ed.picture || e.ctrlKey || e.metaKey || e.altKey) return;
+  const { width, height } = ed.picture;
+  ed.cursor ||= { x: width >> 1, y: height >> 1 };
+  const arrows = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+  if (arrows[e.key]) {
+    const step = e.shiftKey ? 1 : Math.max(1, Math.round(Math.max(width, height) / 50));
+    const [dx, dy] = arrows[e.key];
+    ed.cursor = {
+      x: Math.max(0, Math.min(width - 1, ed.cursor.x + dx * step)),
+      y: Math.max(0, Math.min(height - 1, ed.cursor.y + dy * step)),
+    };
+    penMove(ed.cursor);
+    drawOverlay();
+    $('where').textContent = `${ed.cursor.x}, ${ed.cursor.y}`;
+  } else if (e.key === ' ' || e.key === 'Enter') {
+    if (pen.start) penUp();
+    else penDown(ed.cursor);
+  } else if (e.key === 'Escape' && pen.start) {
+    penUp();
+  } else {
+    return;
+  }
+  e.preventDefault();
+}
+
 function setupPointer() {
   const o = $('overlay');
-  let start = null;
-  let last = null;
   o.onpointerdown = (e) => {
-    if (!ed.current) return;
+    if (!ed.picture) return;
     o.setPointerCapture(e.pointerId);
-    start = last = imagePoint(e);
-    if (ed.tool === 'brush') {
-      paint(start, start);
-      drawOverlay();
-    } else if (ed.tool === 'none') {
-      place(start);
-      start = null;
-    }
+    penDown(imagePoint(e));
   };
-  o.onpointermove = (e) => {
-    if (!start) return;
-    const p = imagePoint(e);
-    if (ed.tool === 'brush') {
-      paint(last, p);
-    } else if (ed.tool === 'rect') {
-      ed.rect = { x: Math.min(start.x, p.x), y: Math.min(start.y, p.y), w: Math.abs(p.x - start.x) + 1, h: Math.abs(p.y - start.y) + 1 };
-    } else if (ed.tool === 'ellipse') {
-      ed.ellipse = { cx: start.x, cy: start.y, rx: Math.max(1, Math.abs(p.x - start.x)), ry: Math.max(1, Math.abs(p.y - start.y)) };
-    }
-    last = p;
+  o.onpointermove = (e) => pen.start && penMove(imagePoint(e));
+  o.onpointerup = penUp;
+  o.onkeydown = penKey;
+  o.onfocus = () => {
+    if (ed.picture) ed.cursor ||= { x: ed.picture.width >> 1, y: ed.picture.height >> 1 };
     drawOverlay();
   };
-  o.onpointerup = () => {
-    if (!start) return;
-    start = null;
-    renderFull();
+  o.onblur = () => {
+    penUp();
+    drawOverlay();
   };
 }
 
@@ -598,9 +713,10 @@ function setTool(tool) {
 // ---- Wiring -------------------------------------------------------------------------------------
 
 function setup() {
+  $('open').onclick = () => $('file').click();
   $('file').onchange = (e) => e.target.files[0] && openBlob(e.target.files[0], e.target.files[0].name);
   $('sample').onclick = openSample;
-  $('undo').onclick = () => go(ed.pos - 1);
+  $('undo').onclick = undo;
   $('redo').onclick = () => go(ed.pos + 1);
   $('apply').onclick = applyEffect;
   $('cancel').onclick = stopEditing;
@@ -613,23 +729,12 @@ function setup() {
   };
   for (const r of document.querySelectorAll('input[name=tool]')) r.onchange = () => setTool(r.value);
 
-  // Before/after: the opened picture while the button is held.
+  // Before/after: held with a pointer, or switched on and off from the keyboard (a click with
+  // no pointer behind it).
   const compare = $('compare');
-  compare.onpointerdown = async () => {
-    if (!ed.current) return;
-    compare.classList.add('active');
-    const r = await ask('peek', { index: 0 });
-    if (compare.classList.contains('active')) {
-      setSize(r.width, r.height);
-      draw(r);
-    }
-  };
-  compare.onpointerup = compare.onpointerleave = () => {
-    if (!compare.classList.contains('active')) return;
-    compare.classList.remove('active');
-    showCurrent();
-    renderFull();
-  };
+  compare.onpointerdown = () => setBefore(true);
+  compare.onpointerup = compare.onpointerleave = () => setBefore(false);
+  compare.onclick = (e) => e.detail === 0 && setBefore(!ed.before);
 
   const stage = $('stage');
   stage.ondragover = (e) => {
@@ -644,9 +749,9 @@ function setup() {
     if (f) openBlob(f, f.name);
   };
   document.onkeydown = (e) => {
-    if (!(e.ctrlKey || e.metaKey)) return;
+    if (!(e.ctrlKey || e.metaKey) || $('ask').open) return;
     const k = e.key.toLowerCase();
-    if (k === 'z' && !e.shiftKey) go(ed.pos - 1);
+    if (k === 'z' && !e.shiftKey) undo();
     else if ((k === 'z' && e.shiftKey) || k === 'y') go(ed.pos + 1);
     else return;
     e.preventDefault();
@@ -656,14 +761,30 @@ function setup() {
   openSample();
 }
 
-// For scripts driving the page (the browser test): whether all work is done, and the history.
+// For scripts driving the page (the browser test): whether all work is done, the history, and
+// what the worker holds of it.
 window.photofxEditor = {
   idle: () => waiting.size === 0 && !ed.previewPending && !ed.previewing,
   chain: chainText,
   steps: () => ed.steps.slice(0, ed.pos).map((s) => s.text),
   preview: () => ed.effect && previewText(),
+  step: () => ed.effect && stepText(ed.effect, ed.values),
+  picture: () => ed.picture,
+  history: () => ask('history'),
+  digest: async () => (await ask('digest')).digest,
+  // A step's painted selection as the PNG --mask reads, or with no step, the one being painted.
   maskPng: async (i) => {
-    const b = await maskBlob(ed.steps[i].mask);
+    let b;
+    if (i === undefined) {
+      const { width, height } = ed.picture;
+      const c = new OffscreenCanvas(width, height);
+      const img = new ImageData(width, height);
+      new Uint32Array(img.data.buffer).set(Uint32Array.from(ed.mask, (m) => (m ? 0xffffffff : 0xff000000)));
+      c.getContext('2d').putImageData(img, 0, 0);
+      b = await c.convertToBlob({ type: 'image/png' });
+    } else {
+      b = (await ask('mask', { index: i })).blob;
+    }
     let text = '';
     for (const byte of new Uint8Array(await b.arrayBuffer())) text += String.fromCharCode(byte);
     return btoa(text);

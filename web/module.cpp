@@ -44,6 +44,15 @@ std::string number(double v) {
   return buf;
 }
 
+// Whether `e` is another entry's preview stage (blur-preview for blur): the page lists the
+// effect and runs the stage for it while a slider moves, so the stage is not offered apart.
+bool is_stage(const Effect& e) {
+  for (const Effect& other : fxcat::effects()) {
+    if (&other != &e && fxcat::preview_step(other) == e.name) return true;
+  }
+  return false;
+}
+
 // Every effect with its parameters' ranges and defaults resolved for a width x height image.
 std::string catalogue_json(int32_t width, int32_t height) {
   std::string j = "{\"maxPixels\":" + number(double(fxcat::kMaxPixels)) + ",\"effects\":[";
@@ -54,7 +63,8 @@ std::string catalogue_json(int32_t width, int32_t height) {
     j += "{\"name\":" + quoted(e.name) + ",\"family\":" + quoted(e.family) +
          ",\"summary\":" + quoted(e.summary) +
          ",\"selects\":" + quoted(fxcat::selects_name(e.selects)) +
-         ",\"preview\":" + quoted(fxcat::preview_step(e)) + ",\"params\":[";
+         ",\"preview\":" + quoted(fxcat::preview_step(e)) +
+         ",\"stage\":" + (is_stage(e) ? "true" : "false") + ",\"params\":[";
     for (size_t k = 0; k < e.param_count(); ++k) {
       const Param& p = e.params[k];
       const fxcat::Range r = fxcat::range_for(p, width, height);
@@ -118,9 +128,19 @@ std::string parse(const char* text, int32_t width, int32_t height, const uint8_t
 std::string run(const char* text, const uint32_t* pixels, int32_t width, int32_t height,
                 const uint8_t* mask) {
   if (!fits(width, height)) return "the image has no pixels or too many";
+  if (pixels == nullptr) return "no pixels were given";
+  const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
+  // The picture the module holds already (pfxw_input) runs where it is: a second copy of a large
+  // photograph would stay in the module's memory, which never shrinks.
+  const auto at = reinterpret_cast<uintptr_t>(pixels);
+  const auto own = reinterpret_cast<uintptr_t>(g_out.data());
+  const bool held = at == own && n == g_out.size();
+  if (!held && at >= own && at < own + g_out.size() * sizeof(uint32_t)) {
+    return "the pixels given lie in the module's own picture but are not it";
+  }
   std::vector<fxcat::Step> steps;
   if (std::string err = parse(text, width, height, mask, steps); !err.empty()) return err;
-  g_out.assign(pixels, pixels + static_cast<size_t>(width) * static_cast<size_t>(height));
+  if (!held) g_out.assign(pixels, pixels + n);
   g_out_width = width;
   g_out_height = height;
   return fxcat::run_chain(steps, g_out, g_out_width, g_out_height);
@@ -215,9 +235,10 @@ EMSCRIPTEN_KEEPALIVE const char* pfxw_catalogue(int32_t width, int32_t height) {
   return g_text.c_str();
 }
 
-// Runs the steps of `text` (the chain syntax) on a copy of `pixels`; `mask` (width x height
-// bytes, non-zero where selected, or null) is the selection a step's --mask names. Returns 1
-// when the steps ran (pfxw_out_* then describe the result), 0 when not (pfxw_error says why).
+// Runs the steps of `text` (the chain syntax) on a copy of `pixels`, or on the picture itself
+// when `pixels` is pfxw_input's; `mask` (width x height bytes, non-zero where selected, or null)
+// is the selection a step's --mask names. Returns 1 when the steps ran (pfxw_out_* then describe
+// the result), 0 when not (pfxw_error says why).
 EMSCRIPTEN_KEEPALIVE int32_t pfxw_run(const char* text, const uint32_t* pixels, int32_t width,
                                       int32_t height, const uint8_t* mask) {
   // (Out of memory aborts the module: exceptions are off. The worker then starts a new one.)
@@ -228,6 +249,20 @@ EMSCRIPTEN_KEEPALIVE int32_t pfxw_run(const char* text, const uint32_t* pixels, 
     g_out_width = g_out_height = 0;
   }
   return g_text.empty() ? 1 : 0;
+}
+
+// Room in the module for a width x height picture, for the caller to write its pixels into and
+// hand to pfxw_run, which then runs the steps on it in place. Null when the size is unusable.
+EMSCRIPTEN_KEEPALIVE uint32_t* pfxw_input(int32_t width, int32_t height) {
+  end_drag();
+  if (!fits(width, height)) {
+    g_text = "the image has no pixels or too many";
+    return nullptr;
+  }
+  g_out.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+  g_out_width = width;
+  g_out_height = height;
+  return g_out.data();
 }
 
 // Begins a slider drag on a copy of `pixels`; `mask` (or null) is the selection a step's --mask
