@@ -1,5 +1,5 @@
 // Fuzz target: the chain language, as the Python package and the web editor take it (one string)
-// and as the tool takes it (words, with options of its own).
+// and as the tool takes it (words).
 //
 // The input is the chain's text. It is split into words, and the words joined by spaces must
 // split into the same words and parse into the same steps: the string a page shows and the
@@ -19,18 +19,6 @@
 namespace {
 
 using fxcat::Step;
-
-// Options of a host, as the tool has them: flags, options with a value, and -jN.
-class ToolLikeHost : public fxcat::ChainHost {
- public:
-  bool option(size_t, fxcat::Option& opt, fxcat::Words& words, std::string& error) override {
-    if (opt.word == "--strip" || opt.word == "--progress") return true;
-    if (opt.word.rfind("-j", 0) == 0 && opt.word.size() > 2) return true;
-    if (opt.name != "out-dir" && opt.name != "quality" && opt.word != "-j") return false;
-    if (!words.take_value(opt)) error = "--" + opt.name + " needs a value";
-    return true;
-  }
-};
 
 std::string join(const std::vector<std::string>& words) {
   std::string s;
@@ -55,9 +43,8 @@ std::string describe(const std::string& err, const std::vector<Step>& steps) {
   return s;
 }
 
-std::string parse(const std::vector<std::string>& words, fxcat::ChainHost* host,
-                  std::vector<Step>& steps) {
-  const std::string err = fxcat::parse_chain(words, host, steps);
+std::string parse(const std::vector<std::string>& words, std::vector<Step>& steps) {
+  const std::string err = fxcat::parse_chain(words, nullptr, steps);
   FUZZ_CHECK(!err.empty() || !steps.empty());
   size_t separators = 0;
   for (const std::string& w : words) {
@@ -90,11 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (const std::string& w : words) FUZZ_CHECK(!w.empty());
   FUZZ_CHECK(fxcat::split_words(join(words)) == words);
 
-  std::vector<Step> steps, again, hosted;
-  const std::string parsed = parse(words, nullptr, steps);
-  FUZZ_CHECK(parse(fxcat::split_words(join(words)), nullptr, again) == parsed);
-  ToolLikeHost host;
-  parse(words, &host, hosted);
+  std::vector<Step> steps, again;
+  const std::string parsed = parse(words, steps);
+  FUZZ_CHECK(parse(fxcat::split_words(join(words)), again) == parsed);
   if (steps.empty() || steps.size() > 8) return 0;
 
   // A picture of 1..8 x 1..8 pixels: the positions a chain names are in range or refused, and

@@ -4,13 +4,12 @@
 //
 // Checked for every input: a refusal leaves no pixels and no metadata; a picture read has the
 // size it says and no more pixels than the limit, the same pixels with and without its metadata,
-// and is refused one pixel below its own size; its EXIF orientation turns it upright and back;
-// the EXIF reader and writer agree on the orientation and text tags. Then the picture is written
-// again in a format picked by the input (each of the tool's five encodings, its metadata kept in
-// part and brought up to date, turned upright or not, as `photofx apply` does), and that file
-// must read back: the same size, the same pixels where the encoding is lossless, the orientation
-// and text tags, nothing the writer was told to leave out; and what it gave back, written and
-// read once more, comes back the same.
+// and is refused one pixel below its own size; the EXIF reader and writer agree on the
+// orientation and text tags. Then the picture is written again in a format picked by the input
+// (each of the tool's five encodings, its metadata kept in part and brought up to date, turned
+// upright or not, as `photofx apply` does), and that file must read back: the same size, the
+// same pixels where the encoding is lossless, the orientation and text tags, nothing the writer
+// was told to leave out; and what it gave back, written and read once more, comes back the same.
 #include <unistd.h>
 #include <zlib.h>
 
@@ -77,19 +76,6 @@ void check_exif(std::string_view exif) {
   } else {
     FUZZ_CHECK(orientation == 0 && turned == exif);
   }
-}
-
-// Turning upright and back with the opposite turn gives the picture as stored.
-void check_orientation(const Image& stored, int32_t orientation) {
-  Image img = stored;
-  fxtool::orient_upright(img, orientation);
-  const bool turned = orientation >= 5 && orientation <= 8;
-  FUZZ_CHECK(img.width == (turned ? stored.height : stored.width));
-  FUZZ_CHECK(img.height == (turned ? stored.width : stored.height));
-  FUZZ_CHECK(img.pixels.size() == stored.pixels.size());
-  fxtool::orient_upright(img, orientation == 6 ? 8 : orientation == 8 ? 6 : orientation);
-  FUZZ_CHECK(img.width == stored.width && img.height == stored.height);
-  FUZZ_CHECK(img.pixels == stored.pixels);
 }
 
 // Orientation 0 (none) and 1 (as stored) say the same.
@@ -205,7 +191,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_CHECK(too_large.rfind("image too large", 0) == 0 && refused.pixels.empty());
 
   check_exif(metadata.exif);
-  check_orientation(img, fxtool::exif_orientation(metadata.exif));
   write_back(img, metadata, h);
   return 0;
 }

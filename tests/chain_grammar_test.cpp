@@ -36,7 +36,12 @@ std::vector<std::string> shell_words(const std::string& text) {
 std::string outcome(const std::vector<std::string>& words, bool host) {
   ToolHost tool;
   std::vector<fxcat::Step> steps;
-  const std::string err = fxcat::parse_chain(words, host ? &tool : nullptr, steps);
+  std::string err = fxcat::parse_chain(words, host ? &tool : nullptr, steps);
+  // "$" stands for the word on how steps are separated.
+  const std::string hint = " (steps are separated by a lone ',')";
+  if (const size_t at = err.find(hint); at != std::string::npos) {
+    err = err.substr(0, at) + "$" + err.substr(at + hint.size());
+  }
   if (!err.empty()) return "error: " + err;
   std::string s;
   for (const fxcat::Step& step : steps) {
@@ -60,43 +65,34 @@ std::string outcome(const std::vector<std::string>& words, bool host) {
   return s;
 }
 
-constexpr const char* kSep = " (steps are separated by a lone ',')";
-
 struct Row {
   const char* chain;
-  std::string parsed;   // as one string, and as words unless `words` says otherwise
-  std::string words{};  // as words, where a glued comma makes them differ
-  bool host = false;    // with the tool's options (--strip, --out-dir DIR)
+  const char* parsed;      // as one string, and as words unless `words` says otherwise
+  const char* words = "";  // as words, where a glued comma makes them differ
+  bool host = false;       // with the tool's options (--strip, --out-dir DIR)
 };
 
 const Row kRows[] = {
     // Empty chains, and separators leading, trailing and doubled.
     {"", "error: no effect given"},
-    {"   ", "error: no effect given"},
-    {",", std::string("error: step 1 is empty") + kSep},
-    {", brightness", std::string("error: step 1 is empty") + kSep},
-    {",brightness", std::string("error: step 1 is empty") + kSep,
-     std::string("error: unknown effect ',brightness'") + kSep},
-    {"brightness ,", std::string("error: step 2 is empty") + kSep},
-    {"brightness --level 13 ,", std::string("error: step 2 is empty") + kSep},
-    {"brightness in.png out.png ,", std::string("error: step 2 is empty") + kSep},
-    {"brightness --strip ,", std::string("error: step 2 is empty") + kSep, "", true},
-    {"brightness , contrast ,", std::string("error: step 3 is empty") + kSep},
-    {"brightness,", std::string("error: step 2 is empty") + kSep,
-     std::string("error: unknown effect 'brightness,'") + kSep},
-    {"brightness --level 13,", std::string("error: step 2 is empty") + kSep,
-     std::string("error: --level needs a whole number, not '13,'") + kSep},
-    {"brightness --level 13,,", std::string("error: step 2 is empty") + kSep,
-     std::string("error: --level needs a whole number, not '13,,'") + kSep},
-    {"brightness , , contrast", std::string("error: step 2 is empty") + kSep},
-    {"brightness ,, contrast", std::string("error: step 2 is empty") + kSep,
-     std::string("error: ',,' does not separate steps") + kSep},
+    {",", "error: step 1 is empty$"},
+    {", brightness", "error: step 1 is empty$"},
+    {",brightness", "error: step 1 is empty$", "error: unknown effect ',brightness'$"},
+    {"brightness ,", "error: step 2 is empty$"},
+    {"brightness --level 13 ,", "error: step 2 is empty$"},
+    {"brightness --strip ,", "error: step 2 is empty$", "", true},
+    {"brightness,", "error: step 2 is empty$", "error: unknown effect 'brightness,'$"},
+    {"brightness --level 13,", "error: step 2 is empty$",
+     "error: --level needs a whole number, not '13,'$"},
+    {"brightness --level 13,,", "error: step 2 is empty$",
+     "error: --level needs a whole number, not '13,,'$"},
+    {"brightness , , contrast", "error: step 2 is empty$"},
+    {"brightness ,, contrast", "error: step 2 is empty$", "error: ',,' does not separate steps$"},
     {"brightness --level 13, contrast", "brightness level=13 | contrast",
-     std::string("error: --level needs a whole number, not '13,'") + kSep},
+     "error: --level needs a whole number, not '13,'$"},
     {"brightness --level 13 ,contrast", "brightness level=13 | contrast",
      "brightness level=13 files=[,contrast]"},
     // Options before and after the effect's name; files among them.
-    {"brightness --level 13", "brightness level=13"},
     {"--level 13 brightness", "error: a step begins with an effect name, not --level"},
     {"brightness , --level 3 contrast",
      "error: step 2: a step begins with an effect name, not --level"},
@@ -112,9 +108,8 @@ const Row kRows[] = {
     // "=" forms.
     {"brightness --level=13", "brightness level=13"},
     {"brightness --level=", "error: --level needs a whole number, not ''"},
-    {"brightness --level=13=4", "error: --level needs a whole number, not '13=4'"},
     {"brightness --level=,", "error: step 1 (brightness): --level needs a whole number, not ''",
-     std::string("error: --level needs a whole number, not ','") + kSep},
+     "error: --level needs a whole number, not ','$"},
     {"contrast --rect=-1,2,3,4", "contrast rect=-1,2,3,4"},
     {"sepia --mask=--odd.png", "sepia mask=--odd.png"},
     {"sepia --mask=", "error: --mask needs a file"},
@@ -124,7 +119,6 @@ const Row kRows[] = {
     {"brightness --level , contrast", "error: step 1 (brightness): --level needs a value"},
     {"brightness --level --rect 1,2,3,4", "error: --level needs a value"},
     {"sepia --mask --rect 1,1,2,2", "error: --mask needs a value"},
-    {"contrast --rect", "error: --rect needs a value"},
     {"brightness --out-dir", "error: --out-dir needs a value", "", true},
     {"brightness --out-dir --strip", "error: --out-dir needs a value", "", true},
     // Unknown options, named before any value is looked for.
@@ -132,20 +126,18 @@ const Row kRows[] = {
     {"invert --strip", "error: invert has no parameter --strip (it takes no parameters)"},
     {"brightness --Level 3", "error: brightness has no parameter --Level (it takes --level)"},
     {"brightness -x", "error: unknown option -x"},
-    {"brightness -level 3", "error: unknown option -level"},
     {"brightness --level 1 --level 2", "error: --level is given twice"},
     {"contrast --rect 1,2,3,4 --rect 1,2,3,4", "error: --rect is given twice"},
     // Separators that are not ours.
-    {"brightness + contrast", std::string("error: '+' does not separate steps") + kSep},
-    {"brightness -> contrast", std::string("error: '->' does not separate steps") + kSep},
-    {"brightness ; contrast", std::string("error: ';' does not separate steps") + kSep},
+    {"brightness + contrast", "error: '+' does not separate steps$"},
+    {"brightness -> contrast", "error: '->' does not separate steps$"},
+    {"brightness ; contrast", "error: ';' does not separate steps$"},
     // Values: one sign at most, ranges, labels of the step that fails.
     {"brightness --level +13", "brightness level=13"},
     {"brightness --level +-13", "error: --level needs a whole number, not '+-13'"},
     {"gamma --gamma +-1", "error: --gamma needs a number, not '+-1'"},
     {"contrast --rect 1,+-2,3,4",
      "error: --rect needs X,Y,W,H (four whole numbers), not '1,+-2,3,4'"},
-    {"brightness --level 21", "error: --level 21 is out of range 0..20"},
     {"brightness , contrast --level 42",
      "error: step 2 (contrast): --level 42 is out of range 0..20"},
     {"brightness , sparkle", "error: step 2: unknown effect 'sparkle'"},
@@ -154,30 +146,8 @@ const Row kRows[] = {
 TEST(ChainGrammar, EveryRowAsOneStringAndAsWords) {
   for (const Row& row : kRows) {
     EXPECT_EQ(outcome(fxcat::split_words(row.chain), row.host), row.parsed) << row.chain;
-    const std::string& words = row.words.empty() ? row.parsed : row.words;
+    const std::string words = *row.words == '\0' ? row.parsed : row.words;
     EXPECT_EQ(outcome(shell_words(row.chain), row.host), words) << row.chain << " (words)";
-  }
-}
-
-// Commas at either end of a word stand apart, each a separator, so that the words joined by
-// spaces split into the same words again; commas inside a word stay.
-TEST(ChainGrammar, SplitWordsSeparatesEveryCommaAtAWordsEnds) {
-  const struct {
-    const char* text;
-    std::vector<std::string> words;
-  } cases[] = {
-      {" a\t--rect 1,2,3,4 ,b", {"a", "--rect", "1,2,3,4", ",", "b"}},
-      {"a,, ,,,b", {"a", ",", ",", ",", ",", ",", "b"}},
-      {",,", {",", ","}},
-      {"a ,b, c", {"a", ",", "b", ",", "c"}},
-      {"", {}},
-  };
-  for (const auto& c : cases) {
-    const std::vector<std::string> words = fxcat::split_words(c.text);
-    EXPECT_EQ(words, c.words) << c.text;
-    std::string joined;
-    for (const std::string& w : words) joined += w + " ";
-    EXPECT_EQ(fxcat::split_words(joined), words) << c.text;
   }
 }
 

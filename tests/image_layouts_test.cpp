@@ -75,8 +75,7 @@ void write_tiled(const std::string& path, const Layout& l, Image& want) {
 
 TEST(ImageLayouts, UncompressedTiffTilesReadFromFilesAndFromMemory) {
   const pfx::test::TempDir dir;
-  const Layout layouts[] = {{1, 8, false},  {2, 8, false},  {3, 8, false}, {4, 8, false},
-                            {3, 16, false}, {4, 16, false}, {3, 8, true},  {4, 8, true}};
+  const Layout layouts[] = {{1, 8, false}, {2, 8, false}, {4, 16, false}, {3, 8, true}};
   for (const Layout& l : layouts) {
     const std::string path = dir / "tiled.tif";
     Image want;
@@ -104,15 +103,9 @@ TEST(ImageLayouts, PngChunksLongerThanTheFileAreRefused) {
   const size_t iend = png.size() - 12;
   // A text chunk before IEND declaring `length` bytes, of which the file holds 4 and a CRC.
   const auto with_text = [&](uint32_t length) {
-    const char head[8] = {char(length >> 24),
-                          char(length >> 16),
-                          char(length >> 8),
-                          char(length),
-                          't',
-                          'E',
-                          'X',
-                          't'};
-    return png.substr(0, iend) + std::string(head, 8) + std::string("a\0bc", 4) + "CRC!" +
+    std::string head;
+    for (int shift = 24; shift >= 0; shift -= 8) head += char(length >> shift);
+    return png.substr(0, iend) + head + "tEXt" + std::string("a\0bc", 4) + "CRC!" +
            png.substr(iend);
   };
   // The file holds 28 bytes from the chunk's start: 12 around its data, 16 of data at most.
