@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What the Python package adds to a call: the overhead of one effect call on a 16 x 16 image
 (goal: at most 2 us), and 12-megapixel brightness through Python against the C call on the same
-buffers (goal: within 1.05x).
+buffers (goal: within 1.05x); and the memory a Dask worker of photofx.batch takes for a
+24-megapixel photograph, over what it held before (goal: at most 2.5x the decoded picture).
 
   build/python/bin/python bench/python_bindings.py            prints the section
   build/python/bin/python bench/python_bindings.py --write    also puts it in docs/performance.md
@@ -10,12 +11,18 @@ Run it with the interpreter the package is installed in (scripts/check-python ma
 Times are CPU time of this process (the machine is shared), the median of interleaved rounds.
 The C call goes through photofx.lib, the same compiled code the package runs, so the ratio is the
 binding's alone; ctypes adds a few microseconds to it, which at 12 megapixels is noise.
+
+The worker's memory is its peak resident set while it does one file, less what it held just
+before (Linux resets the peak through /proc/self/clear_refs), on one worker process of a
+LocalCluster; the inputs are made first, from a smooth synthetic picture that compresses as
+photographs do. --no-memory leaves it out (it takes about a minute, most of it PNG's encoder).
 """
 
 import argparse
 import os
 import platform
 import statistics
+import tempfile
 import time
 
 import numpy as np
@@ -43,7 +50,98 @@ def measure(cases, rounds, number):
     return {name: statistics.median(s) for name, s in samples.items()}
 
 
-def section(small, large, rounds):
+# ---- A batch worker's memory ------------------------------------------------------------------
+
+MEMORY_SIZE = (6000, 4000)
+MEMORY_GOAL = 2.5
+MEMORY_CHAIN = "brightness --level 13 , vintage --ellipse 3000,2000,2000,1400"
+# (input, output, chain): each format read and written, and a step that changes the size
+MEMORY_CASES = [
+    ("photo.jpg", "photo.jpg", MEMORY_CHAIN),
+    ("photo.png", "photo.png", MEMORY_CHAIN),
+    ("photo.webp", "photo.webp", MEMORY_CHAIN),
+    ("photo.tif", "photo.tif", MEMORY_CHAIN),
+    ("photo.jpg", "photo.jpg", "mirror --column 4000"),
+]
+
+
+def _status(key):
+    with open("/proc/self/status") as f:
+        for line in f:
+            if line.startswith(key + ":"):
+                return int(line.split()[1]) * 1024
+    raise KeyError(key)
+
+
+def _reset_peak():
+    """On the worker: forget the peak so far; what the process holds now."""
+    with open("/proc/self/clear_refs", "w") as f:
+        f.write("5")
+    return _status("VmRSS")
+
+
+def _peak():
+    return _status("VmHWM")
+
+
+def memory(folder):
+    """Each case's growth of the worker's resident memory, in bytes."""
+    from distributed import Client, LocalCluster
+    from PIL import Image
+
+    w, h = MEMORY_SIZE
+    rng = np.random.default_rng(3)
+    small = Image.fromarray(rng.integers(0, 256, (h // 50, w // 50, 3), dtype=np.uint8))
+    photo = small.resize((w, h), Image.BICUBIC)
+    for name in {c[0] for c in MEMORY_CASES}:
+        photo.save(os.path.join(folder, "in", name), quality=92)
+    del photo
+    grown = {}
+    with LocalCluster(n_workers=1, threads_per_worker=1, dashboard_address=None) as cluster:
+        with Client(cluster) as client:
+            warm = os.path.join(folder, "warm.png")
+            Image.new("RGB", (64, 48)).save(warm)
+            for case in MEMORY_CASES:
+                inp, _, chain = case
+                photofx.batch([warm], "invert", os.path.join(folder, "warm"), client)
+                (before,) = client.run(_reset_peak).values()
+                (r,) = photofx.batch([os.path.join(folder, "in", inp)], chain,
+                                     os.path.join(folder, "out"), client)
+                assert r.error is None, r.error
+                (peak,) = client.run(_peak).values()
+                grown[case] = peak - before
+    return grown
+
+
+def memory_rows(grown):
+    w, h = MEMORY_SIZE
+    decoded = w * h * 4
+    rows = [
+        "",
+        f"A Dask worker of `photofx.batch` on a {w} x {h} photograph ({decoded / 1e6:.0f} MB "
+        "decoded): its peak resident memory while it reads, edits and writes the file, less what "
+        f"it held before. Goal: at most {MEMORY_GOAL}× the decoded picture.",
+        "",
+        "| Input | Output | Chain | Worker memory | × decoded | Goal | Met |",
+        "|---|---|---|---:|---:|---|---|",
+    ]
+    for (inp, out, chain), b in grown.items():
+        times = b / decoded
+        in_place = chain == MEMORY_CHAIN
+        goal = f"≤ {MEMORY_GOAL}×" if in_place else ""
+        met = ("met" if times <= MEMORY_GOAL else "not met") if in_place else ""
+        rows.append(f"| {inp} | {out} | `{chain}` | {b / 1e6:.0f} MB | {times:.2f}× | {goal} "
+                    f"| {met} |")
+    rows += [
+        "",
+        "The picture is decoded into one buffer, edited there and encoded from it, a few rows at "
+        "a time; WebP's encoder makes a copy of its own. A step that changes the size (mirror) "
+        "or cannot run in place (the warps) needs a second picture while it runs.",
+    ]
+    return rows
+
+
+def section(small, large, rounds, grown=None):
     overhead = small["photofx.brightness(img, level=14, out=out)"]
     ratio = large["photofx.brightness(big, level=14, out=out)"] / large["C controlBrightness"]
     rows = [
@@ -74,9 +172,10 @@ def section(small, large, rounds):
         f"Call overhead {overhead * 1e6:.2f} µs; 12-megapixel brightness through Python "
         f"{ratio:.3f}× the C call. A fresh output array costs the page faults of a new "
         "48 MB allocation on every call; `out=` reuses one.",
-        "",
-        END,
     ]
+    if grown:
+        rows += memory_rows(grown)
+    rows += ["", END]
     return "\n".join(rows)
 
 
@@ -98,6 +197,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--write", action="store_true", help="update docs/performance.md")
     parser.add_argument("--rounds", type=int, default=15)
+    parser.add_argument("--no-memory", action="store_true", help="skip the worker's memory")
     a = parser.parse_args()
 
     rng = np.random.default_rng(7)
@@ -131,7 +231,12 @@ def main():
         a.rounds,
         5,
     )
-    text = section(small, large, a.rounds)
+    grown = None
+    if not a.no_memory:
+        with tempfile.TemporaryDirectory() as folder:
+            os.mkdir(os.path.join(folder, "in"))
+            grown = memory(folder)
+    text = section(small, large, a.rounds, grown)
     print(text)
     if a.write:
         write(text)

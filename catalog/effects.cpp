@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #endif
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -784,10 +785,21 @@ bool needs_two_buffers(const Effect& effect, bool selected) {
 
 namespace {
 
-// One lock per kind of module-wide state (State::kNone needs none).
-std::mutex& state_lock(State state) {
-  static std::mutex locks[3];
-  return locks[static_cast<size_t>(state)];
+// One lock per kind of module-wide state (State::kNone needs none), and the session whose
+// workspace the library holds (0: none, or one a run outside the sessions left or released).
+struct StateGuard {
+  std::mutex lock;
+  uint64_t session = 0;
+};
+
+StateGuard& state_guard(State state) {
+  static StateGuard guards[3];
+  return guards[static_cast<size_t>(state)];
+}
+
+uint64_t new_session_id() {
+  static std::atomic<uint64_t> last{0};
+  return ++last;
 }
 
 }  // namespace
@@ -862,9 +874,12 @@ std::string run_effect(const Effect& effect, const Values& values, const uint32_
     return err;
   }
   start_from_source(effect, call);
-  {
-    std::unique_lock<std::mutex> lock;
-    if (effect.state != State::kNone) lock = std::unique_lock(state_lock(effect.state));
+  if (effect.state == State::kNone) {
+    if (std::string err = effect.run(call); !err.empty()) return err;
+  } else {
+    StateGuard& guard = state_guard(effect.state);
+    const std::lock_guard lock(guard.lock);
+    guard.session = 0;  // whatever the run leaves is no session's workspace
     if (std::string err = effect.run(call); !err.empty()) return err;
   }
   keep_unselected(effect, selection, call);
@@ -882,35 +897,60 @@ std::string Session::begin(const Effect& effect, const Values& values, const uin
   if (std::string err = frame(effect, values, src, width, height, nullptr,
                               selected_ ? &selection_ : nullptr, call_);
       !err.empty()) {
+    selection_ = {};
     return err;
   }
-  if (effect.state != State::kNone) lock_ = std::unique_lock(state_lock(effect.state));
+  StateGuard& guard = state_guard(effect.state);
+  const std::lock_guard lock(guard.lock);
   if (std::string err = effect.stages->begin(call_); !err.empty()) {
     effect.stages->end();
-    lock_ = {};
+    guard.session = 0;
+    selection_ = {};
     return err;
   }
+  id_ = new_session_id();
+  guard.session = id_;
   effect_ = &effect;
   return {};
 }
 
-std::string Session::preview(const Values& values, uint32_t* dst) {
+std::string Session::preview(const Values& values, uint32_t* dst) const {
   if (effect_ == nullptr) return "no preview session has begun";
   // The workspace composites from the picture at every position: it must stay as it is.
   if (dst == call_.src) return std::string(effect_->name) + ": a preview needs its own buffer";
-  call_.values = values;
-  call_.dst = dst;
-  start_from_source(*effect_, call_);
-  if (std::string err = effect_->stages->preview(call_); !err.empty()) return err;
-  keep_unselected(*effect_, selected_ ? &selection_ : nullptr, call_);
+  Call call = call_;
+  call.values = values;
+  call.dst = dst;
+  start_from_source(*effect_, call);
+  {
+    StateGuard& guard = state_guard(effect_->state);
+    const std::lock_guard lock(guard.lock);
+    if (guard.session != id_) {
+      // Another session or a run took the workspace since: build ours again.
+      guard.session = 0;
+      if (std::string err = effect_->stages->begin(call); !err.empty()) {
+        effect_->stages->end();
+        return err;
+      }
+      guard.session = id_;
+    }
+    if (std::string err = effect_->stages->preview(call); !err.empty()) return err;
+  }
+  keep_unselected(*effect_, selected_ ? &selection_ : nullptr, call);
   return {};
 }
 
 void Session::end() {
   if (effect_ == nullptr) return;
-  effect_->stages->end();
+  {
+    StateGuard& guard = state_guard(effect_->state);
+    const std::lock_guard lock(guard.lock);
+    if (guard.session == id_) {
+      effect_->stages->end();
+      guard.session = 0;
+    }
+  }
   effect_ = nullptr;
-  lock_ = {};
   selection_ = {};
 }
 

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <new>
 #include <span>
 #include <string>
@@ -238,15 +237,16 @@ bool needs_two_buffers(const Effect& effect, bool selected);
 std::string run_effect(const Effect& effect, const Values& values, const uint32_t* src,
                        int32_t width, int32_t height, uint32_t* dst, const Selection* selection);
 
-// A slider drag over an effect with stages: begin builds the library's workspace once, each
-// preview runs only the preview stage and gives the pixels run_effect gives for its values, and
-// end (or the destructor) releases the workspace. The picture and selection handed to begin must
-// stay as they are until the end.
+// A slider drag over an effect with stages: begin builds the library's workspace, each preview
+// runs only the preview stage and gives the pixels run_effect gives for its values, and end (or
+// the destructor) releases the workspace. The picture and selection handed to begin must stay as
+// they are until the end.
 //
-// The workspace is module-wide state, so the session holds the lock of the effect's state from
-// begin to end: other threads that run an effect with that state wait for the end, and the
-// thread holding the session must end it before it runs such an effect itself (it would wait for
-// itself).
+// The workspace is module-wide state: the library holds one at a time. Each call takes the lock
+// of the effect's state for its own length only, so sessions in one thread or several, and
+// run_effect calls of effects with that state, may come in any order: a session whose workspace
+// another call replaced builds it again, from its picture and selection, at its next preview.
+// Previews of one session may run in several threads at once; end must not run during them.
 class Session {
  public:
   Session() = default;
@@ -258,7 +258,7 @@ class Session {
   std::string begin(const Effect& effect, const Values& values, const uint32_t* src, int32_t width,
                     int32_t height, const Selection* selection);
   // One slider position into `dst`, width x height pixels apart from the picture.
-  std::string preview(const Values& values, uint32_t* dst);
+  std::string preview(const Values& values, uint32_t* dst) const;
   void end();
   const Effect* effect() const { return effect_; }
 
@@ -266,8 +266,8 @@ class Session {
   const Effect* effect_ = nullptr;
   Selection selection_;
   bool selected_ = false;
-  Call call_{};
-  std::unique_lock<std::mutex> lock_;
+  Call call_{};  // as framed by begin; each preview works on a copy
+  uint64_t id_ = 0;
 };
 
 // ---- Parameter constructors for the table ---------------------------------------------------

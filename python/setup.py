@@ -1,14 +1,17 @@
-"""Builds the photofx extension from the library's own sources and the effect catalogue.
+"""Builds the photofx extension from the library's own sources, the effect catalogue and the
+tool's image files and metadata (what batches read and write with).
 
 The library is compiled into the extension rather than linked from an installed build, so that
-`pip install --no-build-isolation ./python` needs nothing but a compiler, Python's headers and
-pybind11. It gets the flags the library's own build gives it: optimised, and without fused
+`pip install --no-build-isolation ./python` needs nothing but a compiler, Python's headers,
+pybind11 and the codec libraries the tool builds with (libpng, libjpeg, libtiff, libwebp, found
+by pkg-config). It gets the flags the library's own build gives it: optimised, and without fused
 multiply-add, which would change roundings.
 """
 
 import glob
 import os
 import shutil
+import subprocess
 
 from pybind11.setup_helpers import ParallelCompile, Pybind11Extension, build_ext
 from pybind11.setup_helpers import naive_recompile, no_recompile
@@ -18,6 +21,9 @@ from setuptools.command.build_py import build_py
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 FAMILIES = ("frame", "adjust", "blur", "looks", "fixmath", "warp", "auto")
+# The tool's image files and metadata: batches read and write files as the tool does.
+IMAGE_IO = ("image_io", "png", "jpeg", "webp", "tiff", "exif", "metadata")
+CODECS = ("libpng", "libjpeg", "libtiff-4", "libwebp", "libwebpmux", "libwebpdemux")
 
 
 def sources():
@@ -27,6 +33,8 @@ def sources():
         found += sorted(glob.glob(os.path.join(ROOT, folder, "*.cpp")))
     for name in ("effects", "params", "selection", "chain"):
         found.append(os.path.join(ROOT, "catalog", name + ".cpp"))
+    for name in IMAGE_IO:
+        found.append(os.path.join(ROOT, "tools", name + ".cpp"))
     found.append(os.path.join(HERE, "src", "module.cpp"))
     return [os.path.relpath(s, HERE) for s in found]
 
@@ -34,9 +42,16 @@ def sources():
 def headers():
     """Every header the sources include: the extension is rebuilt when one of them changes."""
     found = []
-    for folder in ("include", "catalog") + FAMILIES:
+    for folder in ("include", "catalog", "tools") + FAMILIES:
         found += glob.glob(os.path.join(ROOT, folder, "*.h"))
     return sorted(os.path.relpath(h, HERE) for h in found)
+
+
+def codecs(flag):
+    """The codec libraries' compiler or linker words, as pkg-config gives them (the tool's build
+    finds the same packages)."""
+    out = subprocess.run(["pkg-config", flag, *CODECS], check=True, capture_output=True, text=True)
+    return out.stdout.split()
 
 
 class build_py_with_header(build_py):
@@ -63,7 +78,9 @@ extension = Pybind11Extension(
     depends=headers(),
     include_dirs=[ROOT, os.path.join(ROOT, "include")],
     define_macros=[("PHOTOFX_BUILDING_LIBRARY", None), ("NDEBUG", None)],
-    extra_compile_args=["-O3", "-g0", "-ffp-contract=off", "-Wall", "-Wextra", "-Werror"],
+    extra_compile_args=["-O3", "-g0", "-ffp-contract=off", "-Wall", "-Wextra", "-Werror"]
+    + codecs("--cflags"),
+    extra_link_args=codecs("--libs"),
     libraries=["m"],
     cxx_std=20,
 )

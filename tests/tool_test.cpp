@@ -1100,8 +1100,9 @@ TEST(Catalog, EffectsThatRunInPlaceGiveWhatTwoBuffersGive) {
 
 // An editor's slider drag builds an effect's workspace once and previews every move from it
 // (on a picture reduced 4 times, so the workspace is a scaled copy): each preview, at levels up
-// and down the range, whole and under a selection, is what a run of the effect alone gives, and
-// a preview into the picture it works from is refused.
+// and down the range, whole and under a selection, is what a run of the effect alone gives, also
+// when another session's previews and runs of the effect take the workspace in between, and a
+// preview into the picture it works from is refused.
 TEST(Catalog, SessionPreviewsGiveWhatEachRunGives) {
   constexpr int32_t w = 900, h = 40;
   const Image src = photo(w, h, 5);
@@ -1126,15 +1127,24 @@ TEST(Catalog, SessionPreviewsGiveWhatEachRunGives) {
             fxcat::run_effect(e, values, src.pixels.data(), w, h, alone.back().pixels.data(), s),
             "");
       }
-      fxcat::Session session;  // (holds the workspace's lock: no run_effect of it until the end)
+      fxcat::Session session, other;
       ASSERT_EQ(session.begin(e, values, src.pixels.data(), w, h, s), "") << e.name;
+      const Image flipped = photo(w, h, 6);
+      ASSERT_EQ(other.begin(e, values, flipped.pixels.data(), w, h, nullptr), "");
       size_t i = 0;
       for (int32_t step : {3, 0, 2, 1, 3}) {
         values[0] = at(step);
-        Image moved = src;
+        Image moved = src, spare = src;
         ASSERT_EQ(session.preview(values, moved.pixels.data()), "");
         EXPECT_EQ(moved.pixels, alone[i++].pixels)
             << e.name << " at " << values[0] << (s ? " in" : "");
+        // The workspace changes hands: the next preview builds it again.
+        if (step % 2 == 0) {
+          ASSERT_EQ(other.preview(values, spare.pixels.data()), "");
+        } else {
+          ASSERT_EQ(fxcat::run_effect(e, values, src.pixels.data(), w, h, spare.pixels.data(), s),
+                    "");
+        }
       }
       EXPECT_NE(session.preview(values, const_cast<uint32_t*>(src.pixels.data())), "");
     }

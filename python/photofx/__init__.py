@@ -96,9 +96,26 @@ def apply(img, effect, **params):
 # ---- Pillow ---------------------------------------------------------------------------------
 
 
+_ARRAYS = (
+    "arrays go to the effects as they are: uint32 (H, W) or uint8 (H, W, 4); an (H, W, 3) array "
+    "of R, G, B bytes goes through photofx.from_pil(PIL.Image.fromarray(a))"
+)
+
+
 def from_pil(image):
     """A Pillow image as a new uint32 (H, W) array of 0xAARRGGBB words (opaque when the image
     has no alpha)."""
+    try:
+        from PIL.Image import Image as _Image
+    except ImportError:  # pragma: no cover - without Pillow there is no PIL image to take
+        _Image = ()
+    if not isinstance(image, _Image):
+        hint = ""
+        if isinstance(image, _np.ndarray):
+            hint = f" ({_ARRAYS})"
+        elif isinstance(image, (str, bytes)) or hasattr(image, "__fspath__"):
+            hint = " (PIL.Image.open reads a file)"
+        raise TypeError(f"from_pil takes a PIL image, not {_ext.described(image)}{hint}")
     if image.mode != "RGBA":
         image = image.convert("RGBA")
     pixels = _np.array(image, dtype=_np.uint8)  # R, G, B, A
@@ -115,7 +132,10 @@ def to_pil(img):
         (a.dtype == _np.uint32 and a.ndim == 2)
         or (a.dtype == _np.uint8 and a.ndim == 3 and a.shape[2] == 4)
     ):
-        raise TypeError(f"to_pil takes uint32 (H, W) or uint8 (H, W, 4), not {a.dtype} {a.shape}")
+        raise TypeError(
+            f"to_pil takes a uint32 array (H, W) or a uint8 array (H, W, 4), "
+            f"not {_ext.described(a)}"
+        )
     a = _np.ascontiguousarray(a)
     return Image.frombuffer("RGBA", (a.shape[1], a.shape[0]), a, "raw", "BGRA", 0, 1).copy()
 
@@ -190,11 +210,12 @@ def batch(inputs, steps, out_dir, client=None, **options):
     return _batch.batch(inputs, steps, out_dir, client, **options)
 
 
-def apply_file(input, output, steps, *, max_pixels=MAX_PIXELS):
-    """Applies a chain of steps to one image file, as each worker of ``batch`` does."""
+def apply_file(input, output, steps, **options):
+    """Applies a chain of steps to one image file, as each worker of ``batch`` does; see
+    photofx._batch.apply_file for the options."""
     from . import _batch
 
-    return _batch.apply_file(input, output, steps, max_pixels=max_pixels)
+    return _batch.apply_file(input, output, steps, **options)
 
 
 def __getattr__(name):

@@ -37,9 +37,19 @@ def batch(
     max_pixels: int = ...,
     progress: Optional[bool] = None,
     timeout: Optional[float] = None,
+    keep: Union[None, str, Iterable[str]] = None,
+    strip: bool = False,
+    auto_orient: bool = False,
 ) -> List[FileResult]: ...
 def apply_file(
-    input: _Path, output: _Path, steps: Union[str, Sequence[Any]], *, max_pixels: int = ...
+    input: _Path,
+    output: _Path,
+    steps: Union[str, Sequence[Any]],
+    *,
+    max_pixels: int = ...,
+    keep: Union[None, str, Iterable[str]] = None,
+    strip: bool = False,
+    auto_orient: bool = False,
 ) -> None: ...
 
 def brightness(img: _A, *, level: int = 10, mask: Optional[Mask] = None, rect: Optional[Box] = None, ellipse: Optional[Box] = None, out: Optional[_A] = None, layout: Literal["bgra", "rgba"] = "bgra") -> _A:

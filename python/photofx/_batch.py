@@ -1,37 +1,22 @@
 """Chains of effects over many image files, on a Dask cluster or one file at a time.
 
 Each file is read, processed and written by one task on a worker: the files never travel
-through the client. Pillow reads and writes them; pixels go through the same chain code as the
-command-line tool's (the catalogue's), so the outputs' pixels are the tool's.
+through the client. The worker does what `photofx apply` does with a file, with the tool's own
+code: the same readers and writers, the same chain code, the same rules for the metadata kept
+(EXIF, GPS, thumbnail, ICC, XMP, IPTC), so an output is the tool's file byte for byte. The picture
+is decoded into one buffer, edited there and encoded from it.
 """
 
 import multiprocessing
 import os
 import sys
-import threading
 import time
-import uuid
 from typing import NamedTuple, Optional
-
-import numpy as np
 
 from . import _catalog
 from . import _photofx as _ext
 
-# The tool's quality for JPEG and lossy WebP, from the catalogue: lossy outputs are
-# pixel-identical to the tool's only with the same encoder settings.
-QUALITY = _ext.QUALITY
-
-_FORMATS = {
-    ".png": "PNG",
-    ".jpg": "JPEG",
-    ".jpeg": "JPEG",
-    ".webp": "WEBP",
-    ".tif": "TIFF",
-    ".tiff": "TIFF",
-}
-
-
+_FORMATS = (".png", ".jpg", ".jpeg", ".webp", ".tif", ".tiff")
 _NAMES = ", ".join(_FORMATS)
 
 
@@ -89,90 +74,61 @@ def _mask_files(words):
 
 # ---- One file -----------------------------------------------------------------------------------
 
-_PIL_LIMIT = threading.Lock()
+
+def _keep_list(keep, strip):
+    """What the outputs keep, as the tool's --keep takes it: keep=None and strip=False keep
+    everything, as the tool does by default."""
+    if strip and keep is not None:
+        raise ValueError("strip leaves everything out and keep says what stays: give one")
+    if strip:
+        return "none"
+    if keep is None:
+        return "all"
+    if not isinstance(keep, str):
+        if any(not isinstance(k, str) for k in keep):
+            raise TypeError(f"keep takes words such as 'exif', not {keep!r}")
+        keep = ",".join(keep)
+    _ext.check_keep(keep)
+    return keep
 
 
-def _open(path, max_pixels):
-    from PIL import Image
-
-    # Pillow's own guard against huge files would refuse at another size than ours, so it is set
-    # aside while the header is read; the size is then checked against `max_pixels`.
-    with _PIL_LIMIT:
-        saved = Image.MAX_IMAGE_PIXELS
-        Image.MAX_IMAGE_PIXELS = None
-        try:
-            image = Image.open(path)
-        finally:
-            Image.MAX_IMAGE_PIXELS = saved
-    width, height = image.size
-    if width * height > max_pixels:
-        image.close()
-        raise ValueError(f"{width} x {height} is more than the limit of {max_pixels} pixels")
-    return image
-
-
-def _to_words(image):
-    """8-bit B, G, R, A words as the tool reads files: 16-bit samples keep their high byte,
-    grey becomes R = G = B, no alpha becomes opaque."""
-    from PIL import Image
-
-    if image.mode == "CMYK":
-        raise ValueError("CMYK images are not supported")
-    if image.mode in ("I", "I;16", "I;16B", "I;16L"):
-        grey = (np.asarray(image, dtype=np.uint32) >> 8).astype(np.uint8)
-        image = Image.fromarray(grey, "L")
-    if image.mode != "RGBA":
-        image = image.convert("RGBA")
-    pixels = np.array(image, dtype=np.uint8)
-    _ext.swap_red_blue(pixels, pixels)
-    return pixels.view(np.uint32).reshape(pixels.shape[:2])
-
-
-def _write(words, path):
-    from PIL import Image
-
-    fmt = _FORMATS[os.path.splitext(path)[1].lower()]
-    image = Image.frombuffer("RGBA", (words.shape[1], words.shape[0]), words, "raw", "BGRA", 0, 1)
-    options = {"quality": QUALITY} if fmt in ("JPEG", "WEBP") else {}
-    if fmt == "TIFF":
-        options["compression"] = "tiff_adobe_deflate"
-    if fmt == "JPEG" or bool(np.all((words >> 24) == 0xFF)):
-        image = image.convert("RGB")  # as the tool: no alpha channel when it says nothing
-    folder, name = os.path.split(path)
-    # Written under a temporary name beside the target and renamed when complete, so a failure
-    # never leaves a half-written file nor spoils an existing one.
-    temp = os.path.join(folder, f".{name}.{uuid.uuid4().hex[:8]}")
+def _task(input, output, words, masks, max_pixels, keep, auto_orient):
+    """A worker's task: None, or why the file failed (naming the file)."""
     try:
-        with open(temp, "xb") as f:
-            image.save(f, format=fmt, **options)
-        os.replace(temp, path)
-    except BaseException:
-        if os.path.exists(temp):
-            os.unlink(temp)
-        raise
-
-
-def _read(path, max_pixels):
-    with _open(path, max_pixels) as image:
-        return _to_words(image)
-
-
-def _apply(input, output, words, masks, max_pixels):
-    # Mask files are read as the tool reads them, under the same limit; the catalogue decides
-    # which of their pixels select.
-    pictures = [None if m is None else _read(m, max_pixels) for m in masks]
-    _write(_ext.run_chain(words, _read(input, max_pixels), pictures), output)
-
-
-def _task(input, output, words, masks, max_pixels):
-    """A worker's task: None, or why the file failed."""
-    try:
-        _apply(input, output, words, masks, max_pixels)
+        _ext.edit_file(words, input, output, masks, max_pixels, keep, auto_orient)
         return None
     except MemoryError:
         return f"{input}: out of memory"
+    except OSError as e:
+        return f"{e.filename}: {e.strerror}" if e.filename else str(e)
+    except ValueError as e:  # the message names the file
+        return str(e)
     except Exception as e:  # every failure is the file's, reported without stopping the batch
         return f"{input}: {e}"
+
+
+def _file_id(path):
+    try:
+        st = os.stat(path)
+    except OSError:
+        return None
+    return (st.st_dev, st.st_ino)
+
+
+def _never_over_inputs(inputs, outputs):
+    """An out_dir that holds the inputs would have the originals replaced by their edits: refused,
+    as the tool refuses to write over its inputs."""
+    ids = {}
+    for i in inputs:
+        ids.setdefault(_file_id(i), i)
+    ids.pop(None, None)
+    for out in outputs:
+        source = ids.get(_file_id(out))
+        if source is not None:
+            raise ValueError(
+                f"{out} would be written over {source}, which the batch reads: "
+                "choose another out_dir"
+            )
 
 
 def _output_path(input, out_dir):
@@ -182,14 +138,25 @@ def _output_path(input, out_dir):
     return output
 
 
-def apply_file(input, output, steps, *, max_pixels=_ext.MAX_PIXELS):
-    """Reads `input`, runs the chain `steps` and writes `output` (its format from its name).
-    Raises ValueError or OSError when the file cannot be read, processed or written."""
+def apply_file(
+    input, output, steps, *, max_pixels=_ext.MAX_PIXELS, keep=None, strip=False, auto_orient=False
+):
+    """Reads `input`, runs the chain `steps` and writes `output` (its format from its name), as
+    each worker of `batch` does; the options are batch's. Raises ValueError when the file cannot
+    be read or processed, and OSError when it does not open or the output cannot be written."""
     output = os.fspath(output)
     if os.path.splitext(output)[1].lower() not in _FORMATS:
         raise ValueError(f"{output}: unknown image format (use {_NAMES})")
     words = chain_words(steps)
-    _apply(os.fspath(input), output, words, _mask_files(words), max_pixels)
+    _ext.edit_file(
+        words,
+        os.fspath(input),
+        output,
+        _mask_files(words),
+        max_pixels,
+        _keep_list(keep, strip),
+        bool(auto_orient),
+    )
 
 
 # ---- Many files -------------------------------------------------------------------------------
@@ -212,6 +179,9 @@ def batch(
     max_pixels=_ext.MAX_PIXELS,
     progress=None,
     timeout=None,
+    keep=None,
+    strip=False,
+    auto_orient=False,
 ):
     """Applies a chain of steps to every file of `inputs`, writing each to `out_dir` under its
     own name, with dask.distributed.
@@ -225,15 +195,22 @@ def batch(
     max_pixels: larger files are refused (the tool's limit by default).
     progress: a progress bar of files done on stderr (default: when stderr is a terminal).
     timeout: seconds after which files not yet done are reported as failed.
+    keep: what of each input's metadata its output keeps, as the tool's --keep: "exif,icc" or
+        ("exif", "icc"), from exif, gps, thumbnail, icc, xmp, iptc, all, none. Default: all.
+    strip: keep none of it (the tool's --strip).
+    auto_orient: turn the pixels upright by the EXIF orientation (the tool's --auto-orient).
 
     Returns one FileResult per input, in order. A file that cannot be read, processed or written
-    is reported in its result and the others are still done; a bad chain or output name raises
-    ValueError before anything starts.
+    is reported in its result and the others are still done; an existing output is replaced. A
+    bad chain or option, an output name without a known format, or an output that would be
+    written over an input or a mask raises ValueError before anything starts.
     """
     from distributed import Client, LocalCluster, wait
 
     words = chain_words(steps)
     masks = _mask_files(words)
+    keep = _keep_list(keep, strip)
+    auto_orient = bool(auto_orient)
     inputs = [os.fspath(i) for i in inputs]
     outputs = [_output_path(i, out_dir) for i in inputs]
     seen = set()
@@ -241,6 +218,7 @@ def batch(
         if out in seen:
             raise ValueError(f"two inputs would both be written to {out}")
         seen.add(out)
+    _never_over_inputs(inputs + [m for m in masks if m is not None], outputs)
     os.makedirs(out_dir, exist_ok=True)
     show = sys.stderr.isatty() if progress is None else progress
 
@@ -267,7 +245,7 @@ def batch(
         owned.append(client)
     try:
         futures = [
-            client.submit(_task, i, o, words, masks, max_pixels, pure=False)
+            client.submit(_task, i, o, words, masks, max_pixels, keep, auto_orient, pure=False)
             for i, o in zip(inputs, outputs)
         ]
         errors = {}

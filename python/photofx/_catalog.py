@@ -38,7 +38,7 @@ class Effect:
     family: str
     summary: str
     selects: str  # "mask": a partial variant; "keep": edits all, keeps the selection; "nothing"
-    stateful: bool  # uses module-wide library state (serialised by the module's lock)
+    stateful: bool  # uses module-wide library state (serialised by the catalogue's lock)
     in_place: bool  # out may be img itself
     params: Tuple[Param, ...]
     index: int

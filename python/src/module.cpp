@@ -2,17 +2,21 @@
 //
 // photofx/__init__.py makes one Python function per catalogue entry; each calls run() with the
 // entry's index and its parameters in the entry's order. Every argument is checked before a
-// pixel is written, and the pixel work runs with the GIL released.
+// pixel is written, and the pixel work runs with the GIL released. Effects that use the library's
+// module-wide state are serialised by the catalogue's locks, taken without the GIL; this module
+// keeps no lock of its own. Batches read and write files through the tool's image and metadata
+// layer, so that their files are the tool's.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -24,6 +28,8 @@
 #include "catalog/selection.h"
 #include "catalog/texture.h"
 #include "photofx.h"
+#include "tools/image.h"
+#include "tools/metadata.h"
 
 namespace py = pybind11;
 
@@ -38,17 +44,6 @@ using fxcat::SelectionRequest;
 using fxcat::Selects;
 using fxcat::State;
 using fxcat::Values;
-
-// ---- Module-wide library state --------------------------------------------------------------
-
-// The library's module-wide state (the blur workspace, auto adjust's four parameters) is used
-// only under this lock. It is taken with the GIL released and let go before the GIL is taken
-// back, so a thread holding it never waits for a thread holding the GIL.
-std::mutex g_state;
-// The preview session whose working copies the blur workspace holds (0: none). Whatever else
-// uses the workspace clears it; the session then makes its copies again at its next preview.
-uint64_t g_workspace_owner = 0;
-uint64_t g_last_session = 0;
 
 // ---- Messages -------------------------------------------------------------------------------
 
@@ -132,13 +127,34 @@ std::string shape_text(int32_t width, int32_t height, bool bytes) {
   return "(" + std::to_string(height) + ", " + std::to_string(width) + (bytes ? ", 4)" : ")");
 }
 
+// "a uint8 ...", "an int32 ...": every message that names a kind of array takes its article
+// from here. (The u of uint is read as in "unit".)
+std::string with_article(const std::string& noun) {
+  const char c = noun.empty() ? ' ' : static_cast<char>(std::tolower(noun[0]));
+  return (c == 'a' || c == 'e' || c == 'i' || c == 'o' ? "an " : "a ") + noun;
+}
+
+// "an int32 array of shape (2, 3)"
 std::string described(const py::array& a) {
-  return py::str(a.dtype()).cast<std::string>() + " array of shape " + shape_of(a);
+  return with_article(py::str(a.dtype()).cast<std::string>() + " array of shape " + shape_of(a));
+}
+
+// An argument as messages name it: an array by its dtype and shape, anything else by its type,
+// as Python's own messages do ("must be str, not int").
+std::string described(py::handle obj) {
+  if (py::isinstance<py::array>(obj)) return described(py::reinterpret_borrow<py::array>(obj));
+  return type_name(obj);
 }
 
 constexpr const char* kNative =
     "a uint32 array (H, W) of 0xAARRGGBB words or a uint8 array (H, W, 4) of B, G, R, A bytes";
 constexpr const char* kRgba = "a uint8 array (H, W, 4) of R, G, B, A bytes (layout='rgba')";
+
+// The way out for pictures of three channels, which the library cannot take.
+constexpr const char* kNoAlpha =
+    ". It has no alpha: photofx.from_pil(PIL.Image.fromarray(img)) converts R, G, B bytes, or "
+    "add an opaque alpha with np.dstack((img, np.full(img.shape[:2], 255, np.uint8))) and pass "
+    "layout='rgba' if the bytes are R, G, B";
 
 // An image argument; `fn` and `arg` name it in messages ("brightness: img").
 Picture picture_arg(const std::string& fn, const char* arg, py::handle obj, Layout layout) {
@@ -152,9 +168,11 @@ Picture picture_arg(const std::string& fn, const char* arg, py::handle obj, Layo
   auto a = py::reinterpret_borrow<py::array>(obj);
   const bool u32 = py::isinstance<py::array_t<uint32_t>>(a) && layout == Layout::kBgra;
   const bool u8 = py::isinstance<py::array_t<uint8_t>>(a);
-  if (!u32 && !u8) type_error(what() + " must be " + expected + ", not a " + described(a));
+  if (!u32 && !u8) type_error(what() + " must be " + expected + ", not " + described(a));
   if (u32 ? a.ndim() != 2 : (a.ndim() != 3 || a.shape(2) != 4)) {
-    value_error(what() + " must be " + expected + ", not a " + described(a));
+    const bool three = u8 && a.ndim() == 3 && a.shape(2) == 3;
+    value_error(what() + " must be " + expected + ", not " + described(a) +
+                (three ? kNoAlpha : ""));
   }
   if (!(a.flags() & py::array::c_style)) {
     value_error(what() + " must be C-contiguous (np.ascontiguousarray makes a contiguous copy)");
@@ -197,8 +215,10 @@ Picture destination(const std::string& fn, py::handle out, Layout layout, bool b
   if (out.is_none()) return new_picture(width, height, bytes);
   Picture p = picture_arg(fn, "out", out, layout);
   if (p.bytes != bytes || p.width != width || p.height != height) {
-    value_error(fn + ": out must be a " + (bytes ? "uint8" : "uint32") + " array of shape " +
-                shape_text(width, height, bytes) + " like the result, not a " + described(p.array));
+    value_error(fn + ": out must be " +
+                with_article(std::string(bytes ? "uint8" : "uint32") + " array of shape " +
+                             shape_text(width, height, bytes)) +
+                " like the result, not " + described(p.array));
   }
   if (!p.array.writeable()) value_error(fn + ": out must be writeable");
   return p;
@@ -350,9 +370,7 @@ bool selection_arg(const std::string& fn, py::handle mask, py::handle rect, py::
   const std::string name = fn + ": mask";
   if (!py::isinstance<py::array_t<bool>>(mask) && !py::isinstance<py::array_t<uint8_t>>(mask)) {
     type_error(name + " must be a bool or uint8 array of the image's shape, not " +
-               (py::isinstance<py::array>(mask)
-                    ? "a " + described(py::reinterpret_borrow<py::array>(mask))
-                    : type_name(mask)));
+               described(mask));
   }
   auto m = py::reinterpret_borrow<py::array>(mask);
   if (m.ndim() != 2 || m.shape(0) != height || m.shape(1) != width) {
@@ -387,18 +405,6 @@ const std::string& name_at(size_t index) {
   return names[index];
 }
 
-// run_effect, under the state lock for effects that use module-wide state. Without the GIL.
-std::string locked_run(const Effect& e, const Values& values, const uint32_t* src, int32_t width,
-                       int32_t height, uint32_t* dst, const Selection* selection) {
-  if (e.state == State::kNone) {
-    return fxcat::run_effect(e, values, src, width, height, dst, selection);
-  }
-  const std::lock_guard<std::mutex> lock(g_state);
-  std::string err = fxcat::run_effect(e, values, src, width, height, dst, selection);
-  if (e.state == State::kBlurWorkspace) g_workspace_owner = 0;
-  return err;
-}
-
 // Runs `e` from `in` into `out` (same memory or apart). Without the GIL.
 std::string run_on(const Effect& e, const Values& values, const Picture& in, const Picture& out,
                    Layout layout, const SelectionRequest* request) {
@@ -411,7 +417,7 @@ std::string run_on(const Effect& e, const Values& values, const Picture& in, con
   }
   const Selection* s = request != nullptr ? &selection : nullptr;
   if (layout == Layout::kBgra) {
-    return locked_run(e, values, in.words(), in.width, in.height, out.words(), s);
+    return fxcat::run_effect(e, values, in.words(), in.width, in.height, out.words(), s);
   }
   // R, G, B, A: one conversion in and one out, through pixels of the library's own order.
   Pixels src(in.size());
@@ -422,7 +428,7 @@ std::string run_on(const Effect& e, const Values& values, const Picture& in, con
     apart.resize(out.size());
     dst = apart.data();
   }
-  std::string err = locked_run(e, values, src.data(), in.width, in.height, dst, s);
+  std::string err = fxcat::run_effect(e, values, src.data(), in.width, in.height, dst, s);
   if (err.empty()) swap_red_blue(dst, out.data, out.size());
   return err;
 }
@@ -456,7 +462,7 @@ py::object run(size_t index, py::handle img, const py::tuple& params, py::handle
   std::string err;
   {
     // Released even for a tiny picture: handing the GIL over costs well under a microsecond
-    // (measured), and another thread may wait for the state lock meanwhile.
+    // (measured), and another thread may wait for a state lock meanwhile.
     const py::gil_scoped_release unlocked;
     err = run_on(e, values, in, dst, layout, selected ? &request : nullptr);
   }
@@ -466,104 +472,80 @@ py::object run(size_t index, py::handle img, const py::tuple& params, py::handle
 
 // ---- Preview sessions -----------------------------------------------------------------------
 
-// The blur and tilt-shift previews: working copies made once, then a preview per slider move.
+// The blur and tilt-shift previews: the catalogue's session, begun on the image and selection
+// given, then a preview per slider move.
 class Session {
  public:
   Session(size_t index, py::handle img, py::handle mask, py::handle rect, py::handle ellipse)
-      : e_(&effect_at(index)), fn_(name_at(index)), blur_(e_->selects == Selects::kMask) {
-    if (e_->state != State::kBlurWorkspace) value_error(fn_ + " has no preview session");
+      : e_(&effect_at(index)), fn_(name_at(index)) {
+    if (e_->stages == nullptr) value_error(fn_ + " has no preview session");
     in_ = picture_arg(fn_, "img", img, Layout::kBgra);
     SelectionRequest request;
-    selected_ = selection_arg(fn_, mask, rect, ellipse, in_.width, in_.height, request);
-    if (selected_) {
-      std::string err;
-      {
-        const py::gil_scoped_release unlocked;
-        err = fxcat::make_selection(request, in_.width, in_.height, selection_);
+    const bool selected = selection_arg(fn_, mask, rect, ellipse, in_.width, in_.height, request);
+    // The workspace is built from the picture alone; the values are the first preview's.
+    py::tuple defaults(e_->param_count());
+    for (size_t k = 0; k < e_->param_count(); ++k) defaults[k] = py::none();
+    const Values values = values_arg(fn_, *e_, defaults, in_.width, in_.height);
+    std::string err;
+    {
+      const py::gil_scoped_release unlocked;
+      Selection selection;
+      if (selected) err = fxcat::make_selection(request, in_.width, in_.height, selection);
+      if (err.empty()) {
+        err = session_.begin(*e_, values, in_.words(), in_.width, in_.height,
+                             selected ? &selection : nullptr);
       }
-      if (!err.empty()) failed(fn_, err);
     }
-    id_ = ++g_last_session;  // under the GIL
+    if (!err.empty()) failed(fn_, err);
   }
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
-  ~Session() {
-    try {
-      close();
-    } catch (...) {
-    }
-  }
 
   py::object preview(const py::tuple& params, py::handle out) {
-    if (!open_) value_error(fn_ + ": the session is closed");
+    if (closed_) value_error(fn_ + ": the session is closed");
     const Values values = values_arg(fn_, *e_, params, in_.width, in_.height);
     const Picture dst = destination(fn_, out, Layout::kBgra, in_.bytes, in_.width, in_.height);
     if (dst.begin() < in_.end() && in_.begin() < dst.end()) {
       value_error(fn_ + ": out must not share memory with the session's image");
     }
+    std::string err;
     {
+      const Previewing counted(*this);
       const py::gil_scoped_release unlocked;
-      draw(values, dst.words());
+      err = session_.preview(values, dst.words());
     }
+    if (!err.empty()) failed(fn_, err);
     return dst.array;
   }
 
-  // Keeps the GIL (it may run while the interpreter shuts down): whoever holds the state lock
-  // has let the GIL go and does not take it back before letting the lock go, so this wait ends.
+  // Keeps the GIL (it may run while the interpreter shuts down): the catalogue's locks are held
+  // only by threads that have let the GIL go and do not take it back first, so this wait ends.
   void close() {
-    if (!open_) return;
-    open_ = false;
-    const std::lock_guard<std::mutex> lock(g_state);
-    if (g_workspace_owner != id_) return;
-    if (blur_) {
-      fx_destroy_blur();
-    } else {
-      destroyTiltShift();
-    }
-    g_workspace_owner = 0;
+    closed_ = true;
+    if (previewing_ == 0) session_.end();
   }
 
-  bool closed() const { return !open_; }
+  bool closed() const { return closed_; }
 
  private:
-  // One preview into `d`, making the working copies first unless they are this session's.
-  // Without the GIL.
-  void draw(const Values& values, uint32_t* d) {
-    const std::lock_guard<std::mutex> lock(g_state);
-    const uint32_t* src = in_.words();
-    const int32_t w = in_.width, h = in_.height;
-    const bool partial = selected_ && blur_;
-    const uint8_t* mask = partial ? selection_.mask.data() : nullptr;
-    if (g_workspace_owner != id_) {
-      if (blur_) {
-        const fxcat::Bounds b = partial ? selection_.box : fxcat::Bounds{1, 0, 1, 0};
-        fx_Init_blur(src, mask, w, h, b.left, b.right, b.top, b.bottom);
-      } else {
-        initTiltShift(src, w, h);
-      }
-      g_workspace_owner = id_;
+  // Previews in progress, counted under the GIL: a close() meanwhile leaves the end to the last
+  // of them, which comes back to it with the GIL.
+  struct Previewing {
+    explicit Previewing(Session& s) : s(s) { ++s.previewing_; }
+    ~Previewing() {
+      if (--s.previewing_ == 0 && s.closed_) s.session_.end();
     }
-    if (e_->writes != fxcat::Writes::kAll) std::memcpy(d, src, in_.size() * sizeof(uint32_t));
-    if (blur_) {
-      fx_make_blur_preview(src, mask, d, w, h, static_cast<int32_t>(values[0]));
-    } else {
-      makeTiltShift(src, d, w, h, static_cast<int32_t>(values[0]), static_cast<int32_t>(values[1]));
-      if (selected_) {  // the tool keeps the selected pixels only
-        for (size_t i = 0; i < in_.size(); ++i) {
-          if (selection_.mask[i] == 0) d[i] = src[i];
-        }
-      }
-    }
-  }
+    Previewing(const Previewing&) = delete;
+    Previewing& operator=(const Previewing&) = delete;
+    Session& s;
+  };
 
   const Effect* e_;
   std::string fn_;
-  bool blur_;
-  Picture in_;
-  bool selected_ = false;
-  Selection selection_;
-  uint64_t id_ = 0;
-  bool open_ = true;
+  Picture in_;  // held, so the picture the session works from stays
+  fxcat::Session session_;
+  int previewing_ = 0;
+  bool closed_ = false;
 };
 
 // ---- Chains, for batches --------------------------------------------------------------------
@@ -585,8 +567,6 @@ std::vector<fxcat::Step> chain_of(const std::vector<std::string>& words) {
   return steps;
 }
 
-const std::string kRunChain = "run_chain";
-
 // The mask file each step names, or None.
 py::list mask_paths(const std::vector<std::string>& words) {
   py::list paths;
@@ -596,45 +576,126 @@ py::list mask_paths(const std::vector<std::string>& words) {
   return paths;
 }
 
-// Runs a chain on a copy of `img`; the result may have another size. `masks` holds, for each
-// step that names a mask file, the file's pixels as the host decoded them, and None elsewhere.
-py::array run_chain(const std::vector<std::string>& words, py::handle img, const py::list& masks) {
-  std::vector<fxcat::Step> steps = chain_of(words);
-  const Picture in = picture_arg(kRunChain, "img", img, Layout::kBgra);
-  if (masks.size() != steps.size()) value_error("run_chain: one mask or None per step");
-  std::vector<Picture> mask_pictures(steps.size());
+// ---- Files, for batches ---------------------------------------------------------------------
+
+// How one file is read, edited and written: the tool's defaults unless the caller says.
+struct FileOptions {
+  int64_t max_pixels = fxcat::kDefaultMaxPixels;
+  fxtool::Keep keep;
+  bool auto_orient = false;
+};
+
+// Why a file of a batch failed: the file, and the reason (options named as Python callers give
+// them, the chain's in its own words).
+struct FileFailure {
+  std::string path, reason;
+  int open_errno = 0;    // the file did not open: raised as Python's own error for it
+  bool writing = false;  // the output could not be written
+};
+
+// Whether `path` opens for reading; else what stopped it. Without the GIL.
+bool opens(const std::string& path, FileFailure& failure) {
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (f == nullptr) {
+    failure = {.path = path, .reason = std::strerror(errno), .open_errno = errno};
+    return false;
+  }
+  std::fclose(f);
+  return true;
+}
+
+// Reads `input`, runs the steps on its pixels in place, and writes `output` with the metadata
+// the tool would keep, as `photofx apply` does with each file: the picture is in memory once
+// (twice only for a step that changes the size or cannot run in place). False, and why, when
+// something failed. Without the GIL.
+bool edit(std::vector<fxcat::Step>& steps, const std::vector<std::string>& masks,
+          const std::string& input, const std::string& output, const FileOptions& o,
+          FileFailure& failure) {
+  const auto fail = [&](const std::string& path, std::string reason) {
+    failure = {.path = path, .reason = std::move(reason)};
+    return false;
+  };
+  std::vector<std::vector<uint8_t>> mask_bytes(steps.size());
   for (size_t i = 0; i < steps.size(); ++i) {
     if (steps[i].mask_path.empty()) continue;
-    if (masks[i].is_none()) {
+    fxtool::Image m;
+    if (!opens(masks[i], failure)) return false;
+    if (std::string err = fxtool::read_image(masks[i], m, {.max_pixels = o.max_pixels});
+        !err.empty()) {
+      return fail(masks[i], as_keyword(err));  // (--max-pixels was max_pixels=)
+    }
+    mask_bytes[i] = fxcat::mask_of_picture(m.pixels.data(), m.width, m.height);
+    steps[i].selection.mask = {
+        .bytes = mask_bytes[i].data(), .width = m.width, .height = m.height, .name = masks[i]};
+  }
+  fxtool::Image img;
+  fxtool::Metadata metadata;
+  if (!opens(input, failure)) return false;
+  if (std::string err =
+          fxtool::read_image(input, img, {.max_pixels = o.max_pixels, .metadata = &metadata});
+      !err.empty()) {
+    return fail(input, as_keyword(err));
+  }
+  if (o.auto_orient) fxtool::auto_orient(img, metadata);
+  // The chain's messages stay in the chain's own words (--level).
+  if (std::string err = fxcat::run_chain(steps, img.pixels, img.width, img.height); !err.empty()) {
+    return fail(input, err);
+  }
+  fxtool::prepare_metadata(metadata, img, o.keep);
+  if (std::string err = fxtool::write_image(output, img, {.metadata = &metadata}); !err.empty()) {
+    fail(output, err);
+    failure.writing = true;
+    return false;
+  }
+  return true;
+}
+
+fxtool::Keep keep_arg(const std::string& list) {
+  fxtool::Keep keep;
+  if (std::string err = fxtool::parse_keep(list, keep); !err.empty()) value_error(as_keyword(err));
+  return keep;
+}
+
+// One file of a batch. `masks` holds the file each step's --mask names, resolved by the caller,
+// or None. Raises ValueError naming the file that failed, Python's own OSError for a file that
+// does not open, and OSError for an output that cannot be written.
+void edit_file(const std::vector<std::string>& words, const std::string& input,
+               const std::string& output, const std::vector<std::optional<std::string>>& masks,
+               int64_t max_pixels, const std::string& keep, bool auto_orient) {
+  std::vector<fxcat::Step> steps = chain_of(words);
+  if (masks.size() != steps.size()) value_error("edit_file: one mask or None per step");
+  std::vector<std::string> mask_files(steps.size());
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (steps[i].mask_path.empty()) continue;
+    if (!masks[i]) {
       value_error(fxcat::step_label(steps, i) + "--mask " + steps[i].mask_path + " was not read");
     }
-    mask_pictures[i] = picture_arg(kRunChain, "mask", masks[i], Layout::kBgra);
+    mask_files[i] = *masks[i];
   }
-  std::vector<std::vector<uint8_t>> mask_bytes(steps.size());
-  auto* pixels = new Pixels(in.words(), in.words() + in.size());
-  const py::capsule owner(pixels, [](void* p) { delete static_cast<Pixels*>(p); });
-  int32_t width = in.width, height = in.height;
-  bool stateful = false;
-  for (const fxcat::Step& step : steps) stateful = stateful || step.effect->state != State::kNone;
-  std::string err;
+  if (max_pixels < 1)
+    value_error("max_pixels must be at least 1, not " + std::to_string(max_pixels));
+  if (fxtool::format_of_name(output) == fxtool::FileFormat::kUnknown) {
+    value_error(output + ": unknown image format (use .png, .jpg, .jpeg, .webp, .tif or .tiff)");
+  }
+  const FileOptions options{
+      .max_pixels = max_pixels, .keep = keep_arg(keep), .auto_orient = auto_orient};
+  FileFailure failure;
+  bool done = false;
   {
     const py::gil_scoped_release unlocked;
-    for (size_t i = 0; i < steps.size(); ++i) {
-      const Picture& m = mask_pictures[i];
-      if (m.data == nullptr) continue;
-      mask_bytes[i] = fxcat::mask_of_picture(m.words(), m.width, m.height);
-      steps[i].selection.mask = {.bytes = mask_bytes[i].data(),
-                                 .width = m.width,
-                                 .height = m.height,
-                                 .name = steps[i].mask_path};
-    }
-    std::unique_lock<std::mutex> lock(g_state, std::defer_lock);
-    if (stateful) lock.lock();
-    err = fxcat::run_chain(steps, *pixels, width, height);
-    if (stateful) g_workspace_owner = 0;
+    done = edit(steps, mask_files, input, output, options, failure);
   }
-  if (!err.empty()) failed("run_chain", err);
-  return py::array_t<uint32_t>({py::ssize_t{height}, py::ssize_t{width}}, pixels->data(), owner);
+  if (done) return;
+  if (failure.open_errno != 0) {
+    errno = failure.open_errno;
+    PyErr_SetFromErrnoWithFilename(PyExc_OSError, failure.path.c_str());
+    throw py::error_already_set();
+  }
+  if (failure.reason.find("out of memory") != std::string::npos) throw std::bad_alloc();
+  const std::string message = failure.path + ": " + failure.reason;
+  if (!failure.writing) value_error(message);
+  PyErr_SetString(PyExc_OSError, message.c_str());
+  throw py::error_already_set();
 }
 
 // ---- The catalogue, for Python --------------------------------------------------------------
@@ -713,12 +774,18 @@ PYBIND11_MODULE(_photofx, m) {
         return py::array_t<uint32_t>({py::ssize_t{height}, py::ssize_t{width}}, paper.data());
       },
       "The paper old_photo_texture mixes in, for a picture of this size.");
+  m.def("edit_file", &edit_file,
+        "Reads a file, runs a chain of steps on it and writes the result with the metadata the "
+        "tool keeps: (words, input, output, masks, max_pixels, keep, auto_orient).");
+  m.def(
+      "check_keep", [](const std::string& list) { keep_arg(list); },
+      "Raises ValueError unless the list of what to keep is one the tool's --keep takes.");
+  m.def(
+      "described", [](py::handle obj) { return described(obj); },
+      "An argument as the messages name it: 'an int32 array of shape (2, 3)', or its type.");
   m.def("split_words", &fxcat::split_words,
         "Splits a chain written as one string into its words, as the catalogue reads it.");
   m.def("mask_paths", &mask_paths, "The mask file each step of a chain names, or None.");
-  m.def("run_chain", &run_chain,
-        "Runs a chain of steps on a copy of a uint32 (H, W) picture, with the decoded pictures of "
-        "the steps' mask files (None for steps without).");
   m.def(
       "swap_red_blue",
       [](py::handle src, py::handle out) {

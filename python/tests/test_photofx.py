@@ -5,7 +5,9 @@ exports, photofx.lib); PHOTOFX_TOOL the command-line tool whose outputs batches 
 import hashlib
 import os
 import re
+import shutil
 import subprocess
+import sys
 import threading
 
 import numpy as np
@@ -230,7 +232,12 @@ BAD = [
     ("brightness", dict(layout="rgba"), TypeError, "must be a uint8 array (H, W, 4) of R, G, B, A"),
     (lambda i, o: photofx.mirror(i, mode="keep-top"), None, ValueError, "keep-top and keep-bottom"),
     (lambda i, o: photofx.invert(i.T, out=o), None, ValueError, "img must be C-contiguous"),
-    (lambda i, o: photofx.invert(i.astype(np.int32)), None, TypeError, "not a int32 array"),
+    (lambda i, o: photofx.invert(i.astype(np.int32)), None, TypeError, "not an int32 array"),
+    (lambda i, o: photofx.invert(i.astype(np.float64)), None, TypeError, "not a float64 array"),
+    (lambda i, o: photofx.invert(i.view(np.uint8).reshape(H, W, 4)[..., :3].copy()), None,
+     ValueError, "not a uint8 array of shape (160, 200, 3). It has no alpha: photofx.from_pil("),
+    (lambda i, o: photofx.invert(i.view(np.uint8).reshape(H, W, 4)[..., :3].copy(), layout="rgba"),
+     None, ValueError, "np.dstack((img, np.full(img.shape[:2], 255, np.uint8)))"),
     (lambda i, o: photofx.invert(i.view(np.uint8)), None, ValueError, "not a uint8 array of shape"),
     (lambda i, o: photofx.invert(photofx.to_pil(i)), None, TypeError, "photofx.from_pil converts"),
     (lambda i, o: photofx.invert(misaligned()), None, ValueError, "img must be aligned to 4 bytes"),
@@ -253,6 +260,29 @@ def test_bad_arguments_raise_and_write_nothing(effect, arguments, error, message
     with pytest.raises(error, match=re.escape(message)):
         call(img, out)
     assert np.array_equal(img, IMG) and np.array_equal(SEL, selection) and (out == 0xA5A5A5A5).all()
+
+
+# from_pil and to_pil given what they do not take: (function, argument, error, message)
+NOT_CONVERTED = [
+    ("from_pil", IMG, TypeError,
+     "from_pil takes a PIL image, not a uint32 array of shape (160, 200) (arrays go to"),
+    ("from_pil", IMG.view(np.uint8).reshape(H, W, 4)[..., :3], TypeError,
+     "not a uint8 array of shape (160, 200, 3) (arrays go to the effects as they are: uint32 (H, "
+     "W) or uint8 (H, W, 4); an (H, W, 3) array of R, G, B bytes goes through photofx.from_pil("
+     "PIL.Image.fromarray(a)))"),
+    ("from_pil", "in.jpg", TypeError, "not str (PIL.Image.open reads a file)"),
+    ("from_pil", None, TypeError, "from_pil takes a PIL image, not NoneType"),
+    ("to_pil", IMG.astype(np.int64), TypeError,
+     "to_pil takes a uint32 array (H, W) or a uint8 array (H, W, 4), not an int64 array of shape"),
+    ("to_pil", IMG.view(np.uint8), TypeError, "not a uint8 array of shape (160, 800)"),
+    ("to_pil", {}, TypeError, "not an object array of shape ()"),
+]
+
+
+@pytest.mark.parametrize("function,arg,error,message", NOT_CONVERTED)
+def test_conversions_refuse_what_they_do_not_take(function, arg, error, message):
+    with pytest.raises(error, match=re.escape(message)):
+        getattr(photofx, function)(arg)
 
 
 def test_threads_never_corrupt_the_module_state():
@@ -307,9 +337,12 @@ CHAINS = [
 ]
 
 
+TOOL = os.environ.get("PHOTOFX_TOOL") and os.path.abspath(os.environ["PHOTOFX_TOOL"])
+EXIFTOOL = shutil.which("exiftool")
+
+
 @pytest.mark.parametrize("chain,steps", CHAINS)
 def test_a_cluster_batch_equals_the_serial_run_and_the_tool(tmp_path, monkeypatch, chain, steps):
-    tool = os.environ.get("PHOTOFX_TOOL") and os.path.abspath(os.environ["PHOTOFX_TOOL"])
     monkeypatch.chdir(tmp_path)
     photofx.to_pil(picture(9, 180, 140)).save("mask.png")  # grey and alpha both vary
     os.mkdir("in")
@@ -318,21 +351,121 @@ def test_a_cluster_batch_equals_the_serial_run_and_the_tool(tmp_path, monkeypatc
                        ("e.tif", "RGBA")):
         inputs.append(str(tmp_path / "in" / name))
         photofx.to_pil(picture(len(inputs), 180, 140) | 0x3F3F3F3F).convert(mode).save(inputs[-1])
-    inputs.append(str(tmp_path / "in" / "broken.png"))
-    open(inputs[-1], "wb").write(b"not a picture")
+    inputs += [str(tmp_path / "in" / "broken.png"), str(tmp_path / "in" / "missing.png")]
+    open(inputs[-2], "wb").write(b"not a picture")
     results = photofx.batch(inputs, chain, tmp_path / "out", workers=2, timeout=120, progress=False)
-    assert [r.error is None for r in results] == [True] * 5 + [False]
-    assert "broken.png" in results[-1].error
-    for r in results[:-1]:
+    assert [r.error for r in results[5:]] == [
+        f"{inputs[-2]}: not a PNG, JPEG, WebP or TIFF image",
+        f"{inputs[-1]}: No such file or directory"]
+    for r in results[:5]:
+        assert r.error is None
         serial = str(tmp_path / ("serial-" + os.path.basename(r.input)))
         photofx.apply_file(r.input, serial, steps)
         assert open(r.output, "rb").read() == open(serial, "rb").read(), r.input
-        if tool:
+        if TOOL:
             mine = str(tmp_path / ("tool-" + os.path.basename(r.input)))
-            subprocess.run([tool, "apply", *chain.split(), r.input, mine], check=True, timeout=60)
-            same = np.array_equal(np.asarray(Image.open(mine)), np.asarray(Image.open(r.output)))
-            assert same, r.input
-    with pytest.raises(ValueError, match="more than the limit of 1000 pixels"):
+            subprocess.run([TOOL, "apply", *chain.split(), r.input, mine], check=True, timeout=60)
+            assert open(r.output, "rb").read() == open(mine, "rb").read(), r.input
+    with pytest.raises(ValueError, match="more than max_pixels 1000 allows"):
         photofx.apply_file(inputs[0], tmp_path / "x.png", chain, max_pixels=1000)
     with pytest.raises(ValueError, match="step 2 .vintage.: vintage has no parameter --level"):
         photofx.batch(inputs, "brightness , vintage --level 3", tmp_path / "out")
+    before = open(inputs[0], "rb").read()
+    with pytest.raises(ValueError, match="a.png would be written over .*a.png, which the batch"):
+        photofx.batch(inputs, chain, tmp_path / "in")
+    assert open(inputs[0], "rb").read() == before
+
+
+@pytest.fixture(scope="module")
+def client():
+    from distributed import Client, LocalCluster
+
+    with LocalCluster(n_workers=2, threads_per_worker=1, dashboard_address=None) as cluster:
+        with Client(cluster) as c:
+            yield c
+
+
+def photograph(folder):
+    """A phone's photograph, turned by its EXIF orientation (6), with GPS, a thumbnail, an sRGB
+    profile, XMP and IPTC; and the same carried by the tool into PNG, WebP and TIFF."""
+    from PIL import ImageCms
+
+    path, thumb = str(folder / "photo.jpg"), str(folder / "thumb.jpg")
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    icc = ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes()
+    photofx.to_pil(picture(5, 180, 120) | 0xFF000000).convert("RGB").save(
+        path, exif=exif, icc_profile=icc)
+    photofx.to_pil(picture(6, 16, 12)).convert("RGB").save(thumb)
+    subprocess.run([EXIFTOOL, "-q", "-overwrite_original", "-GPSLatitude=51.5",
+                    "-GPSLatitudeRef=N", "-XMP:Title=hello", "-IPTC:Keywords=coffee",
+                    "-ThumbnailImage<=" + thumb, path], check=True, timeout=60)
+    files = [path]
+    for ext in ("png", "webp", "tif"):
+        files.append(str(folder / f"photo.{ext}"))
+        subprocess.run([TOOL, "apply", "invert", path, files[-1]], check=True, timeout=60)
+    return files, icc
+
+
+# batch's options, the tool's, and what the outputs then keep: (ICC, XMP, orientation, upright)
+KEEPS = [
+    ({}, [], (True, True, 6, False)),
+    (dict(keep="exif,icc"), ["--keep", "exif,icc"], (True, False, 6, False)),
+    (dict(keep=("exif", "gps", "thumbnail", "xmp"), auto_orient=True),
+     ["--keep", "exif,gps,thumbnail,xmp", "--auto-orient"], (False, True, 1, True)),
+    (dict(strip=True), ["--strip"], (False, False, 6, False)),  # still shown the right way up
+    (dict(strip=True, auto_orient=True), ["--strip", "--auto-orient"], (False, False, None, True)),
+]
+
+
+@pytest.mark.skipif(not (TOOL and EXIFTOOL), reason="needs the tool and exiftool")
+def test_batches_keep_the_metadata_the_tool_keeps(tmp_path, client):
+    inputs, icc = photograph(tmp_path)
+    chain = "brightness --level 13 , vintage --ellipse 90,60,50,40"
+    for n, (options, words, (has_icc, has_xmp, orientation, upright)) in enumerate(KEEPS):
+        out = tmp_path / f"out{n}"
+        results = photofx.batch(inputs, chain, out, client, timeout=120, **options)
+        for r in results:
+            assert r.error is None
+            mine = str(tmp_path / f"tool{n}-{os.path.basename(r.input)}")
+            subprocess.run([TOOL, "apply", *chain.split(), *words, r.input, mine], check=True,
+                           timeout=60)
+            data = open(r.output, "rb").read()
+            assert data == open(mine, "rb").read(), (r.input, options)
+            with Image.open(r.output) as image:
+                assert image.size == ((120, 180) if upright else (180, 120))
+                assert image.info.get("icc_profile") == (icc if has_icc else None), r.output
+                assert image.getexif().get(0x0112) == orientation, r.output
+            assert (b"hello" in data) == has_xmp, r.output
+    with pytest.raises(ValueError, match="keep does not know 'colour'"):
+        photofx.batch(inputs, chain, tmp_path / "x", client, keep="exif,colour")
+    with pytest.raises(ValueError, match="strip leaves everything out and keep says what stays"):
+        photofx.apply_file(inputs[0], tmp_path / "x.png", chain, keep="icc", strip=True)
+
+
+# The two ways docs/python.md gives to start a worker that has the package: the package's own
+# command, and Dask's worker run by the interpreter the package is installed in.
+@pytest.mark.parametrize("command", [["photofx-worker"], ["-m", "distributed.cli.dask_worker"]])
+def test_a_worker_started_as_the_docs_say_runs_batches(tmp_path, command):
+    from distributed import Client, LocalCluster
+
+    argv = ([os.path.join(os.path.dirname(sys.executable), command[0])]
+            if len(command) == 1 else [sys.executable, *command])
+    inputs = [str(tmp_path / f"{n}.png") for n in range(3)]
+    for n, name in enumerate(inputs):
+        photofx.to_pil(picture(n, 40, 30)).save(name)
+    with LocalCluster(n_workers=0, dashboard_address=None) as cluster, Client(cluster) as c:
+        with open(tmp_path / "worker.log", "w") as log:
+            worker = subprocess.Popen(
+                argv + [cluster.scheduler_address, "--nthreads", "1", "--no-dashboard"],
+                stdout=log, stderr=log)
+        try:
+            c.wait_for_workers(1, timeout=60)
+            results = photofx.batch(inputs, "invert", tmp_path / "out", c, timeout=60)
+        finally:
+            worker.terminate()
+            worker.wait(timeout=30)
+    assert [r.error for r in results] == [None] * 3, open(tmp_path / "worker.log").read()
+    for r in results:
+        assert np.array_equal(photofx.from_pil(Image.open(r.output)),
+                              photofx.invert(photofx.from_pil(Image.open(r.input))))
