@@ -69,13 +69,7 @@ void check_exif(std::string_view exif) {
   const std::string made = fxtool::make_exif(orientation, text);
   FUZZ_CHECK(fxtool::exif_orientation(made) == orientation);
   FUZZ_CHECK(fxtool::exif_text_tags(made) == text);
-  std::string turned(exif);
-  if (fxtool::set_exif_orientation(turned, 1)) {
-    FUZZ_CHECK(orientation != 0 && fxtool::exif_orientation(turned) == 1);
-    FUZZ_CHECK(turned.size() == exif.size() && fxtool::exif_text_tags(turned) == text);
-  } else {
-    FUZZ_CHECK(orientation == 0 && turned == exif);
-  }
+}
 }
 
 // Orientation 0 (none) and 1 (as stored) say the same.

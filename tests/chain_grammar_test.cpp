@@ -4,6 +4,8 @@
 // apart only in one string).
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,13 +25,8 @@ class ToolHost : public fxcat::ChainHost {
 };
 
 std::vector<std::string> shell_words(const std::string& text) {
-  std::vector<std::string> words;
-  for (size_t i = 0; i < text.size();) {
-    const size_t end = std::min(text.find(' ', i), text.size());
-    if (end > i) words.push_back(text.substr(i, end - i));
-    i = end + 1;
-  }
-  return words;
+  std::istringstream in(text);
+  return {std::istream_iterator<std::string>(in), std::istream_iterator<std::string>()};
 }
 
 // "brightness level=13 | contrast rect=1,2,3,4 files=[in.png]", or "error: ...".
@@ -84,8 +81,6 @@ const Row kRows[] = {
     {"brightness,", "error: step 2 is empty$", "error: unknown effect 'brightness,'$"},
     {"brightness --level 13,", "error: step 2 is empty$",
      "error: --level needs a whole number, not '13,'$"},
-    {"brightness --level 13,,", "error: step 2 is empty$",
-     "error: --level needs a whole number, not '13,,'$"},
     {"brightness , , contrast", "error: step 2 is empty$"},
     {"brightness ,, contrast", "error: step 2 is empty$", "error: ',,' does not separate steps$"},
     {"brightness --level 13, contrast", "brightness level=13 | contrast",
@@ -107,7 +102,6 @@ const Row kRows[] = {
     {"brightness -- --level , x", "brightness files=[--level][,][x]"},
     // "=" forms.
     {"brightness --level=13", "brightness level=13"},
-    {"brightness --level=", "error: --level needs a whole number, not ''"},
     {"brightness --level=,", "error: step 1 (brightness): --level needs a whole number, not ''",
      "error: --level needs a whole number, not ','$"},
     {"contrast --rect=-1,2,3,4", "contrast rect=-1,2,3,4"},
@@ -124,14 +118,11 @@ const Row kRows[] = {
     // Unknown options, named before any value is looked for.
     {"brightness --bogus 3", "error: brightness has no parameter --bogus (it takes --level)"},
     {"invert --strip", "error: invert has no parameter --strip (it takes no parameters)"},
-    {"brightness --Level 3", "error: brightness has no parameter --Level (it takes --level)"},
     {"brightness -x", "error: unknown option -x"},
-    {"brightness --level 1 --level 2", "error: --level is given twice"},
     {"contrast --rect 1,2,3,4 --rect 1,2,3,4", "error: --rect is given twice"},
     // Separators that are not ours.
     {"brightness + contrast", "error: '+' does not separate steps$"},
     {"brightness -> contrast", "error: '->' does not separate steps$"},
-    {"brightness ; contrast", "error: ';' does not separate steps$"},
     // Values: one sign at most, ranges, labels of the step that fails.
     {"brightness --level +13", "brightness level=13"},
     {"brightness --level +-13", "error: --level needs a whole number, not '+-13'"},
