@@ -70,7 +70,6 @@ void check_exif(std::string_view exif) {
   FUZZ_CHECK(fxtool::exif_orientation(made) == orientation);
   FUZZ_CHECK(fxtool::exif_text_tags(made) == text);
 }
-}
 
 // Orientation 0 (none) and 1 (as stored) say the same.
 int32_t upright_or(int32_t orientation) { return orientation == 0 ? 1 : orientation; }
