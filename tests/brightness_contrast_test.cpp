@@ -1,5 +1,5 @@
-// Brightness and contrast: the worked values, the contrast step table, the slider ends and
-// levels far outside them. Both frames are covered in adjust_frames_test.
+// Contrast: the step table against its rule, and every channel on its side of the middle at
+// every level. (Levels held far outside the slider are pinned by the thresholds table.)
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,29 +7,14 @@
 
 #include "adjust/brightness_contrast.h"
 #include "photofx.h"
-#include "support/images.h"
 
 namespace {
-
-using pfx::test::Pixels;
 
 // Contrast of a grey pixel, reduced to the one channel value.
 int32_t contrast(int32_t c, int32_t level) {
   uint32_t p = 0xFF000000u | static_cast<uint32_t>(c * 0x010101), out = 0;
   fx_control_contrast_all(&p, &out, 1, 1, level);
   return static_cast<int32_t>(out & 0xFF);
-}
-
-TEST(Brightness, ExtremeLevelsSaturateWithoutOverflow) {
-  const Pixels img = pfx::test::random_image(16, 16, 1);
-  Pixels out(img.size()), ref(img.size());
-  fx_control_brightness_all(img.data(), ref.data(), 16, 16, 1010);
-  for (int32_t level : {INT32_MAX, 1 << 28, 5000}) {
-    fx_control_brightness_all(img.data(), out.data(), 16, 16, level);
-    EXPECT_EQ(out, ref) << level;
-  }
-  fx_control_brightness_all(img.data(), out.data(), 16, 16, INT32_MIN);
-  for (size_t i = 0; i < img.size(); ++i) EXPECT_EQ(out[i], img[i] & 0xFF000000u);
 }
 
 TEST(Contrast, StepTableIsTheTenthRoundedAwayFromZero) {

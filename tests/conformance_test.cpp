@@ -10,17 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "fixmath/fixed.h"
 #include "support/catalog.h"
+#include "support/goldens.h"
 #include "support/paths.h"
 
 namespace {
@@ -28,10 +25,11 @@ namespace {
 namespace cat = pfx::catalog;
 using cat::Shape;
 using pfx::test::Bytes;
+using pfx::test::Digest;
 using pfx::test::kUntouched;
 using pfx::test::Pixels;
 
-// ---- Inputs and the digest ------------------------------------------------------------------
+// ---- Inputs ---------------------------------------------------------------------------------
 
 struct Input {
   std::string name;
@@ -80,27 +78,6 @@ std::vector<cat::Bounds> bounds_modes(int32_t w, int32_t h) {
           {w / 2, w / 2, h / 2, h / 2}};
 }
 
-// Everything a call produced (pixels, codes, values) in one 64-bit FNV-1a digest.
-class Digest {
- public:
-  void add(const Pixels& px) { add(px.data(), px.size()); }
-  void add(const uint32_t* px, size_t n) {
-    mix(static_cast<uint64_t>(n));
-    mix(pfx::test::hash_pixels(px, n));
-  }
-  void add(int64_t value) { mix(static_cast<uint64_t>(value)); }
-  uint64_t value() const { return h_; }
-
- private:
-  void mix(uint64_t v) {
-    for (int shift = 56; shift >= 0; shift -= 8) {
-      h_ ^= (v >> shift) & 0xFFu;
-      h_ *= 0x100000001B3ull;
-    }
-  }
-  uint64_t h_ = 0xCBF29CE484222325ull;
-};
-
 // Module variables as a fresh load has them, read before any test runs.
 const std::vector<int64_t> kInitialGlobals = [] {
   std::vector<int64_t> v;
@@ -124,11 +101,6 @@ std::string rep_text(const cat::Export& e, const cat::Rep& r) {
   if (n == 0) s << "-";
   if (r.real != 0 || std::isnan(r.real)) s << ",gamma=" << r.real;
   return s.str();
-}
-
-void add_bytes(Digest& d, const uint8_t* b, size_t n) {
-  const Pixels words(b, b + n);
-  d.add(words);
 }
 
 // ---- Inputs and placements -------------------------------------------------------------------
@@ -189,8 +161,8 @@ void add_workspace(Digest& d) {
   d.add(g_scaled_wd), d.add(g_scaled_ht), d.add(all), d.add(resize_ratio);
   const size_t n = static_cast<size_t>(g_scaled_wd) * static_cast<size_t>(g_scaled_ht);
   d.add(g_ssrc == nullptr), d.add(g_sblur == nullptr), d.add(g_tempd == nullptr);
-  if (g_ssrc != nullptr) add_bytes(d, g_ssrc, n * 3);
-  if (g_tempd != nullptr) add_bytes(d, g_tempd, n);
+  if (g_ssrc != nullptr) d.add_bytes(g_ssrc, n * 3);
+  if (g_tempd != nullptr) d.add_bytes(g_tempd, n);
 }
 
 // Everything one image call writes and returns, over the shape's placements.
@@ -301,7 +273,7 @@ void digest_image_call(Digest& d, const cat::Export& e, const cat::Rep& rep, con
           static_cast<size_t>(w >> (rep.v[0] & 31)) * static_cast<size_t>(h >> (rep.v[0] & 31)) * 3;
       Bytes o(n, 0xA5);
       a.work_out = o.data();
-      e.call(a), add_bytes(d, o.data(), o.size());
+      e.call(a), d.add_bytes(o.data(), o.size());
     }
       return;
     case Shape::kWorking:
@@ -333,10 +305,10 @@ void digest_image_call(Digest& d, const cat::Export& e, const cat::Rep& rep, con
       if (e.levels.data() == cat::kBand) {
         for (const auto& [c, r] : bands(h)) {
           a.level[0] = c >> (w > 850 ? 2 : 0), a.level[1] = r >> (w > 850 ? 2 : 0);
-          e.call(a), add_bytes(d, o.data(), o.size());
+          e.call(a), d.add_bytes(o.data(), o.size());
         }
       } else {
-        e.call(a), add_bytes(d, o.data(), o.size());
+        e.call(a), d.add_bytes(o.data(), o.size());
       }
       return;
     }
@@ -459,48 +431,16 @@ std::vector<std::pair<std::string, uint64_t>> goldens_of(const cat::Export& e, s
   return out;
 }
 
-std::map<std::string, uint64_t> load_goldens() {
-  std::map<std::string, uint64_t> g;
-  std::ifstream f(std::string(PHOTOFX_TEST_DATA_DIR) + "/goldens.txt");
-  std::string line;
-  while (std::getline(f, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    const size_t space = line.find(' ');
-    g[line.substr(space + 1)] = std::stoull(line.substr(0, space), nullptr, 16);
-  }
-  return g;
-}
-
 class Conformance : public pfx::test::EveryPath {};
 
 TEST_P(Conformance, EveryExportAtEveryRepresentativeCallMatchesItsGolden) {
-  const std::map<std::string, uint64_t> goldens = load_goldens();
-  const char* print = std::getenv("PHOTOFX_PRINT_GOLDENS");
-  const bool printing = print != nullptr && *print != '\0' && *print != '0';
-  if (!printing) {
-    ASSERT_FALSE(goldens.empty()) << "missing tests/data/goldens.txt";
-  }
-  std::set<std::string> used;
+  pfx::test::GoldenTable goldens("goldens.txt");
   size_t global = 0;
   for (const cat::Export& e : cat::kExports) {
-    for (const auto& [key, digest] : goldens_of(e, global)) {
-      used.insert(key);
-      if (printing) {
-        std::printf("%016llx %s\n", static_cast<unsigned long long>(digest), key.c_str());
-        continue;
-      }
-      const auto it = goldens.find(key);
-      if (it == goldens.end()) {
-        ADD_FAILURE() << "no golden for " << key;
-      } else {
-        EXPECT_EQ(digest, it->second) << "golden of " << key;
-      }
-    }
+    for (const auto& [key, digest] : goldens_of(e, global)) goldens.check(key, digest);
     if (e.shape == Shape::kGlobal) ++global;
   }
-  for (const auto& [key, digest] : goldens) {
-    EXPECT_TRUE(printing || used.count(key) != 0) << "golden of no call: " << key;
-  }
+  goldens.expect_all_checked("");
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, Conformance, pfx::test::every_path(), pfx::test::path_name);

@@ -1,14 +1,11 @@
-// Shapes that only some vector paths take, on every path against the portable one: upscaling
-// from working images exactly 2, 4 and 8 times narrower (the NEON rows then repeat one pattern
-// per block of eight), and sharpening rows long enough for the NEON blocks (against the rule as
-// it reads, too), with and without a selection, into a second buffer and in place.
+// Sharpening rows long enough for the NEON blocks against the rule as it reads, with and without
+// a selection, into a second buffer and in place, on every path. (Upscaling from working images
+// 2, 4 and 8 times narrower, where the NEON rows repeat one pattern per block of eight, is in the
+// widths sweep.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <vector>
 
-#include "blur/composite.h"
-#include "blur/tiltshift.h"
 #include "photofx.h"
 #include "support/images.h"
 #include "support/paths.h"
@@ -17,59 +14,8 @@ namespace {
 
 using pfx::test::Mask;
 using pfx::test::Pixels;
-using Bytes = std::vector<uint8_t>;
 
 constexpr uint32_t kUntouched = 0xA5A5A5A5u;
-
-struct Size {
-  int32_t w, h, sw, sh;
-};
-constexpr Size kPowersOfTwo[] = {{64, 21, 32, 10}, {72, 9, 36, 4},   {96, 30, 24, 7},
-                                 {44, 13, 11, 3},  {200, 40, 25, 5}, {136, 17, 17, 2}};
-
-class VectorPaths : public pfx::test::EveryPath {};
-
-// The call on the portable path, then on the path under test.
-template <class F>
-void against_portable(pfx::SimdPath path, const F& f) {
-  pfx::force_simd_path(pfx::SimdPath::kPortable);
-  const auto want = f();
-  pfx::force_simd_path(path);
-  ASSERT_EQ(f(), want);
-}
-
-TEST_P(VectorPaths, UpscalingFromPowerOfTwoWorkingSizes) {
-  uint64_t seed = 700;
-  for (const Size& s : kPowersOfTwo) {
-    SCOPED_TRACE(testing::Message() << s.w << "x" << s.h << " from " << s.sw << "x" << s.sh);
-    const size_t n = static_cast<size_t>(s.w) * s.h;
-    const Pixels src = pfx::test::random_image(s.w, s.h, ++seed);
-    const Mask mask = pfx::test::random_mask(s.w, s.h, ++seed);
-    const Mask depth = pfx::test::random_mask(s.sw, s.sh, ++seed);
-    Bytes blur(3 * static_cast<size_t>(s.sw) * s.sh);
-    pfx::test::Rng rng(++seed);
-    for (uint8_t& b : blur) b = static_cast<uint8_t>(rng.word());
-    for (const bool every : {true, false}) {
-      against_portable(GetParam(), [&] {
-        Pixels got(n, kUntouched), in_place = src;
-        pfx::composite(src.data(), blur.data(), mask.data(), depth.data(), got.data(), s.w, s.h,
-                       s.sw, s.sh, every);
-        pfx::composite(in_place.data(), blur.data(), mask.data(), depth.data(), in_place.data(),
-                       s.w, s.h, s.sw, s.sh, every);
-        EXPECT_EQ(in_place, got) << "in place";
-        return got;
-      });
-    }
-    against_portable(GetParam(), [&] {
-      Pixels got(n, kUntouched), in_place = src;
-      restore_tiltshift(src.data(), blur.data(), got.data(), s.w, s.h, s.sw, s.sh, s.h / 3, 1);
-      restore_tiltshift(in_place.data(), blur.data(), in_place.data(), s.w, s.h, s.sw, s.sh,
-                        s.h / 3, 1);
-      EXPECT_EQ(in_place, got) << "restore in place";
-      return got;
-    });
-  }
-}
 
 // Sharpen as its rule reads: every channel clamp(2c - ((left + right) >> 1)), the first and last
 // columns kept, and with a mask only where its byte is 1.
@@ -88,6 +34,8 @@ Pixels sharpened(const Pixels& img, const Mask* mask, int32_t w) {
   }
   return out;
 }
+
+class VectorPaths : public pfx::test::EveryPath {};
 
 TEST_P(VectorPaths, SharpenOnLongRows) {
   for (const int32_t w : {17, 18, 24, 25, 61}) {
