@@ -20,6 +20,7 @@
 //
 // Four module-wide parameters tune the curve; fx_set_hdr changes them within their ranges.
 #include "auto/auto_adjust.h"
+#include "auto/kernels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,7 +46,7 @@ namespace {
 constexpr int32_t kMinCurveSide = 150;
 constexpr int32_t kSmallImageContrast = 12;
 
-constexpr int32_t kLevels = 101;  // lightness levels 0..100
+constexpr int32_t kLevels = kLightnessLevels;
 
 // (c x 1024) x gain may reach 255 << 20 and no further; with c x gain that is 255 << 10, the
 // largest luma.
@@ -107,13 +108,19 @@ void count_levels_loop(const uint32_t* src, size_t n, uint32_t count[kLevels]) {
   }
 }
 
-void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels]) {
-  vector_paths([&] { count_levels_loop(src, n, count); });
+// scratch: room for kLevels^2 words, or null.
+void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
+  for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
+  const size_t done =
+      neon_kernels() && scratch != nullptr ? neon::count_levels(src, n, count, scratch) : 0;
+  uint32_t rest[kLevels];
+  vector_paths([&] { count_levels_loop(src + done, n - done, rest); });
+  for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
 }
 
-Histogram measure(const uint32_t* src, size_t n) {
+Histogram measure(const uint32_t* src, size_t n, uint32_t* scratch) {
   uint32_t count[kLevels];
-  count_levels(src, n, count);
+  count_levels(src, n, count, scratch);
   Histogram h{};
   for (int32_t l = 1; l < kLevels; ++l) {
     h.count[l] = count[l];
@@ -196,7 +203,8 @@ void map_by_table_loop(const uint32_t* src, uint32_t* dst, size_t n,
 }
 
 void map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {
-  vector_paths([&] { map_by_table_loop(src, dst, n, gain); });
+  const size_t done = neon_kernels() ? neon::map_by_table(src, dst, n, gain) : 0;
+  vector_paths([&] { map_by_table_loop(src + done, dst + done, n - done, gain); });
 }
 
 // Second pass dividing per pixel, for images too small to pay for the table (or when its memory
@@ -228,6 +236,7 @@ constexpr uint32_t first_luma_of_sample(int32_t k) {
 // per pixel the two planes of the first design took, and dividing is cheap anyway.
 constexpr int64_t kGainTableBytes = int64_t{kLumas} * 4;
 constexpr int64_t kMinPixelsForTable = (kGainTableBytes + 7) / 8;
+static_assert(kLumas >= kLevels * kLevels, "the table doubles as the histogram's scratch");
 
 int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   if (src == nullptr || dst == nullptr) return PHOTOFX_INVALID_ARGUMENT;
@@ -241,13 +250,14 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   }
 
   const size_t count = static_cast<size_t>(n);
+  // The table's memory is the histogram's scratch until the table is built.
+  uint32_t* gain = nullptr;
+  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kLumas, 4));
   int32_t samples[kCurveSamples];
-  build_curve(measure(src, count), n, params, samples);
+  build_curve(measure(src, count, gain), n, params, samples);
   uint32_t new_luma[kCurveSamples];
   new_lumas(samples, new_luma);
 
-  uint32_t* gain = nullptr;
-  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kLumas, 4));
   if (gain != nullptr) {
     build_gain_table(new_luma, gain);
     map_by_table(src, dst, count, gain);
@@ -267,6 +277,7 @@ void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
     uint32_t y = first_luma_of_sample(k);
     const uint32_t end = first_luma_of_sample(k + 1);
     if (y < kDarkLuma) y = kDarkLuma;
+    if (neon_kernels()) y += static_cast<uint32_t>(neon::divide_run(num, y, end, gain));
     // While num >= y (y - 1) the quotient may fall by more than one per step: divide.
     for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = num / y;
     if (y >= end) continue;
