@@ -22,8 +22,10 @@
 #include "auto/auto_adjust.h"
 #include "auto/kernels.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/dispatch.h"
 #include "frame/frame.h"
@@ -108,8 +110,56 @@ void count_levels_loop(const uint32_t* src, size_t n, uint32_t count[kLevels]) {
   }
 }
 
-// scratch: room for kLevels^2 words, or null.
+// The first luma of level l or above (kLumas past level 100).
+constexpr uint32_t first_luma_of_level(int32_t l) {
+  uint32_t lo = 0, hi = kLumas;  // the answer lies in lo..hi
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (level_of(mid) >= l) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+
+// Where the levels are not worked out in vectors (32-bit ARM without NEON), reading a pixel's
+// level from a table of every luma, filled level by level, costs one load where the rule costs
+// a long multiply and four more steps.
+#if defined(__arm__)
+constexpr bool kLevelTableBeatsArithmetic = true;
+#else
+constexpr bool kLevelTableBeatsArithmetic = false;
+#endif
+
+// count_levels_loop through a table of the level of every luma, made in `level` (kLumas bytes).
+void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels], uint8_t* level) {
+  uint32_t from = 0;
+  for (int32_t l = 0; l < kLevels; ++l) {
+    const uint32_t to = first_luma_of_level(l + 1);
+    std::memset(level + from, l, to - from);
+    from = to;
+  }
+  uint32_t split[4][kLevels] = {};
+  uint32_t *c0 = split[0], *c1 = split[1], *c2 = split[2], *c3 = split[3];
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++c0[level[luma_of(src[i])]];
+    ++c1[level[luma_of(src[i + 1])]];
+    ++c2[level[luma_of(src[i + 2])]];
+    ++c3[level[luma_of(src[i + 3])]];
+  }
+  for (; i < n; ++i) ++c0[level[luma_of(src[i])]];
+  for (int32_t l = 0; l < kLevels; ++l) count[l] = c0[l] + c1[l] + c2[l] + c3[l];
+}
+
+// scratch: room for kLumas words, or null.
 void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
+  if (scratch != nullptr && kLevelTableBeatsArithmetic && !neon_kernels()) {
+    count_levels_by_table(src, n, count, reinterpret_cast<uint8_t*>(scratch));
+    return;
+  }
   for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
   const size_t done =
       neon_kernels() && scratch != nullptr ? neon::count_levels(src, n, count, scratch) : 0;
@@ -270,6 +320,24 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
 
 }  // namespace
 
+namespace {
+
+// Runs of one quotient at least this long are filled after one division.
+constexpr int32_t kLongRun = 32;
+
+void fill_words(uint32_t* p, uint32_t n, uint32_t v) {
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    p[i] = v;
+    p[i + 1] = v;
+    p[i + 2] = v;
+    p[i + 3] = v;
+  }
+  for (; i < n; ++i) p[i] = v;
+}
+
+}  // namespace
+
 void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
   for (uint32_t y = 0; y < kDarkLuma; ++y) gain[y] = kUnitGain;
   for (int32_t k = 0; k < kCurveSamples; ++k) {
@@ -277,22 +345,30 @@ void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
     uint32_t y = first_luma_of_sample(k);
     const uint32_t end = first_luma_of_sample(k + 1);
     if (y < kDarkLuma) y = kDarkLuma;
-    if (neon_kernels()) y += static_cast<uint32_t>(neon::divide_run(num, y, end, gain));
     // While num >= y (y - 1) the quotient may fall by more than one per step: divide.
     for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = num / y;
     if (y >= end) continue;
-    // From here on num < y (y - 1), so the last quotient q is below y - 1 and the remainder
-    // num - q y moves by -q, within (-y, y): at most one correction per step.
+    // From here on num < y (y - 1), so the quotient q is below y - 1 and the remainder
+    // num - q y moves by -q, within (-y, y): at most one correction per step. A quotient holds
+    // for r / q more lumas after y; where that run is long, one division finds its end and the
+    // run is filled without the steps.
     uint32_t q = num / y;
-    int64_t r = int64_t{num} - int64_t{q} * y;
-    gain[y++] = q;
-    for (; y < end; ++y) {
-      r -= q;
+    int32_t r = static_cast<int32_t>(num - q * y);
+    while (y < end) {
+      const auto uq = static_cast<int32_t>(q);
+      if (r >= kLongRun * uq && q != 0) {
+        const uint32_t last = std::min(y + static_cast<uint32_t>(r / uq), end - 1);
+        r -= uq * static_cast<int32_t>(last + 1 - y);
+        fill_words(gain + y, last + 1 - y, q);
+        y = last + 1;
+      } else {
+        gain[y++] = q;
+        r -= uq;
+      }
       if (r < 0) {
         --q;
-        r += y;
+        r += static_cast<int32_t>(y);
       }
-      gain[y] = q;
     }
   }
 }

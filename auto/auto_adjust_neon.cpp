@@ -1,5 +1,5 @@
-// NEON kernels of auto adjust: the lightness levels of the histogram, the divisions of the gain
-// table and the mapping by the table, each exactly as the plain loops of auto_adjust.cpp.
+// NEON kernels of auto adjust: the lightness levels of the histogram and the mapping by the gain
+// table, each exactly as the plain loops of auto_adjust.cpp.
 #if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <arm_neon.h>
@@ -95,30 +95,6 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
     count[a] += sum;
   }
   return whole;
-}
-
-size_t divide_run(uint32_t num, uint32_t from, uint32_t end, uint32_t* gain) {
-  // The quotient in single precision, from a reciprocal estimate refined twice: its relative
-  // error stays under 2^-21 and a quotient is below 2^20, so the truncated estimate is within
-  // one of the true quotient and the remainder's sign and size correct it.
-  const size_t k = end > from ? (end - from) & ~uint32_t{3} : 0;
-  const float32x4_t numf = vdupq_n_f32(static_cast<float>(num));
-  const uint32x4_t numv = vdupq_n_u32(num);
-  const uint32_t first[4] = {from, from + 1, from + 2, from + 3};
-  uint32x4_t y = vld1q_u32(first);
-  for (size_t i = 0; i < k; i += 4) {
-    const float32x4_t yf = vcvtq_f32_u32(y);
-    float32x4_t r = vrecpeq_f32(yf);
-    r = vmulq_f32(r, vrecpsq_f32(yf, r));
-    r = vmulq_f32(r, vrecpsq_f32(yf, r));
-    uint32x4_t q = vcvtq_u32_f32(vmulq_f32(numf, r));
-    const int32x4_t rem = vreinterpretq_s32_u32(vmlsq_u32(numv, q, y));
-    q = vaddq_u32(q, vcltq_s32(rem, vdupq_n_s32(0)));            // -1 where too large
-    q = vsubq_u32(q, vcgeq_s32(rem, vreinterpretq_s32_u32(y)));  // +1 where too small
-    vst1q_u32(gain + from + i, q);
-    y = vaddq_u32(y, vdupq_n_u32(4));
-  }
-  return k;
 }
 
 size_t map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {

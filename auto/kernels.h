@@ -17,9 +17,6 @@ namespace neon {
 // kLightnessLevels^2 words of scratch.
 PFX_NEON_KERNEL(size_t count_levels(const uint32_t*, size_t, uint32_t[kLightnessLevels], uint32_t*))
 
-// gain[y] = num / y for y = from .. from + k - 1 < end, from >= 1 (k returned).
-PFX_NEON_KERNEL(size_t divide_run(uint32_t, uint32_t, uint32_t, uint32_t*))
-
 // The second pass over src[0 .. k) into dst through the gain table (k returned).
 PFX_NEON_KERNEL(size_t map_by_table(const uint32_t*, uint32_t*, size_t, const uint32_t*))
 

@@ -133,19 +133,19 @@ TEST_P(AutoAdjustPaths, TableSizedImagesMatchThePortablePath) {
   }
 }
 
-// Every entry of the gain table is its rule, for the largest new lumas a curve can give and
-// for random ones.
+// Every entry of the gain table is its rule, for the largest new lumas a curve can give, small
+// ones (quotients that reach 0) and random ones.
 TEST_P(AutoAdjustPaths, GainTableFollowsItsRule) {
   std::mt19937 rng(5);
   std::vector<uint32_t> gain(pfx::kLumas);
-  for (int round = 0; round < 3; ++round) {
+  for (const uint32_t most : {0u, 1u << 20, 534773761u}) {
     uint32_t new_luma[pfx::kCurveSamples];
-    for (uint32_t& v : new_luma) v = round == 0 ? 534773760u : rng() % 534773761u;
+    for (uint32_t& v : new_luma) v = most == 0 ? 534773760u : rng() % most;
     pfx::build_gain_table(new_luma, gain.data());
     for (uint32_t y = 0; y < pfx::kLumas; ++y) {
       const uint32_t want =
           y < pfx::kDarkLuma ? pfx::kUnitGain : new_luma[pfx::level_of(y) >> 1] / y;
-      ASSERT_EQ(gain[y], want) << y << " round " << round;
+      ASSERT_EQ(gain[y], want) << y << " below " << most;
     }
   }
 }
