@@ -7,6 +7,7 @@
 // faded colour a level outside 0..100, with PHOTOFX_INVALID_ARGUMENT and nothing written.
 #include <cstdint>
 
+#include "adjust/channel_map.h"
 #include "adjust/faded_invert.h"
 #include "adjust/kernels.h"
 #include "frame/frame.h"
@@ -34,7 +35,7 @@ int32_t fx_control_fadedcolor_all(const uint32_t* src, uint32_t* dst, int32_t wi
   }
   const pfx::Fade rule(level);
   return pfx::status(
-      pfx::for_each_pixel(src, dst, width, height, pfx::on_pixels(rule), pfx::kernel_for(rule)));
+      pfx::for_each_pixel_by_channel(src, dst, width, height, rule, pfx::kernel_for(rule)));
 }
 
 int32_t fx_control_fadedcolor(const uint32_t* src, const uint8_t* mask, uint32_t* dst,

@@ -16,6 +16,7 @@
 #include <cstdint>
 
 #include "adjust/brightness_contrast.h"
+#include "adjust/channel_map.h"
 #include "adjust/exposure_hue.h"
 #include "adjust/faded_invert.h"
 #include "adjust/gains_colortone.h"
@@ -57,10 +58,46 @@ auto yellowglow() {
   return on_pixels(Fade(50), Temperature(12), Exposure(13), Saturation(8), Gains(13, 14, 9),
                    Contrast(13));
 }
-// Downlight's passes after auto adjust.
+// Downlight's passes after auto adjust. Only saturation mixes the channels; without vectors
+// (32-bit ARM without NEON, and the NEON kernel's last pixels there) contrast before it and the
+// gains and exposure after it are cheaper as tables of each channel's 256 results.
+#if defined(__arm__)
+struct DownlightTail {
+  uint8_t contrast[256];
+  ChannelMap after;
+  Saturation saturation;
+
+  uint32_t operator()(uint32_t p) const {
+    const Rgb c = saturation(Rgb{contrast[red_of(p)], contrast[green_of(p)], contrast[blue_of(p)]});
+    return alpha_bits(p) | after.red[c.r] | after.green[c.g] | after.blue[c.b];
+  }
+};
+
+DownlightTail downlight_tail() {
+  const Contrast contrast(9);
+  const Gains gains(9, 9, 9);
+  const Exposure exposure(13);
+  const auto after = [&](Rgb c) { return exposure(gains(c)); };
+  DownlightTail tail{{},
+                     ChannelMap(
+                         [&](int32_t c) {
+                           return after(Rgb{c, 0, 0}).r;
+                         },
+                         [&](int32_t c) {
+                           return after(Rgb{0, c, 0}).g;
+                         },
+                         [&](int32_t c) {
+                           return after(Rgb{0, 0, c}).b;
+                         }),
+                     Saturation(7)};
+  for (int32_t c = 0; c < 256; ++c) tail.contrast[c] = static_cast<uint8_t>(contrast.channel(c));
+  return tail;
+}
+#else
 auto downlight_tail() {
   return on_pixels(Contrast(9), Saturation(7), Gains(9, 9, 9), Exposure(13));
 }
+#endif
 
 template <class Rule, class Kernel>
 void full_look(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height, const Rule& rule,
