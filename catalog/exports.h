@@ -2,13 +2,14 @@
 // that include/photofx.h declares and the shared library exports.
 //
 // A row says how the export is called (its shape), calls it from one argument struct (its thunk),
-// names its levels with their ranges, lists the arguments that make representative calls, and
-// says what else the call needs or does: a result code, a mask even in whole-image mode, module
-// state (blur workspace, auto-adjust parameters, error word), scratch memory. Whatever repeats
-// that knowledge derives from this table instead of spelling it out again: the conformance
-// goldens, the bad-input and allocation-failure tables, the thread test, the fuzz target, the
-// list of exported names and the benchmark suite. Adding an export is its header line, its
-// code and its row here.
+// names its levels with their ranges, and says what else the call needs or does: a result code,
+// a mask even in whole-image mode, module state (blur workspace, auto-adjust parameters, error
+// word), scratch memory. Whatever repeats that knowledge derives from this table instead of
+// spelling it out again: the hosts' effects (catalog/effects.cpp) run their exports through the
+// thunks, and the conformance goldens, the bad-input and allocation-failure tables, the thread
+// test, the fuzz target, the list of exported names and the benchmark suite call every row. The
+// representative calls the tests make of each row are test data, in tests/support/calls.h.
+// Adding an export is its header line, its code and its row here.
 //
 // The table is constexpr and uses only the public header, so the benchmarks (which link the
 // shared library as a host does) read it as well as the tests. Rows are found by name with
@@ -65,10 +66,24 @@ enum Need : uint16_t {
   kAllocates = 1 << 5,        // allocates scratch memory (at some sizes)
   kDegradesWithout = 1 << 6,  // without its scratch it still writes (auto adjust divides)
   kEntryPoint = 1 << 7,       // a camelCase entry point that forwards to an fx_ implementation
+  kSelectedOnly = 1 << 8,     // a partial form that writes only the pixels it edits
 };
+
+// Shapes that take a selection mask with bounds.
+constexpr bool takes_mask(Shape s) {
+  return s == Shape::kPartial || s == Shape::kTexturePartial || s == Shape::kBlurInit ||
+         s == Shape::kBlurPreview;
+}
+
+// Shapes that write only the pixels they edit, in dst, which must hold the picture already.
+constexpr bool edits_in_place(Shape s) { return s == Shape::kBrush || s == Shape::kDab; }
+
+// Shapes that read source pixels after writing destination ones, so dst must be apart.
+constexpr bool reads_as_it_writes(Shape s) { return s == Shape::kWarp || s == Shape::kMirror; }
 
 constexpr int64_t kNoCode = -1;  // what a call that returns nothing reports
 
+// Inclusive pixel bounds, in the order the library takes them.
 struct Bounds {
   int32_t left, right, top, bottom;
 };
@@ -437,6 +452,7 @@ constexpr Export global(std::string_view name, T& g, uint16_t needs = kWorkspace
 constexpr uint16_t kCode = kReturnsCode;
 constexpr uint16_t kEntry = kEntryPoint;
 constexpr uint16_t kScratch = kAllocates;
+constexpr uint16_t kOnly = kSelectedOnly;
 
 // ---- The table
 // -----------------------------------------------------------------------------------
@@ -594,9 +610,9 @@ inline constexpr Export kExports[] = {
     row("fx_apply_vignette_prev", Shape::kFull, full<fx_apply_vignette_prev>),
     table("LUT_VINTAGE", LUT_VINTAGE),
     row("applyVintage", Shape::kFull, full<applyVintage>, {}, kEntry),
-    row("applyVintagePartial", Shape::kPartial, partial<applyVintagePartial>, {}, kEntry),
+    row("applyVintagePartial", Shape::kPartial, partial<applyVintagePartial>, {}, kEntry | kOnly),
     row("fx_apply_vintage", Shape::kFull, full<fx_apply_vintage>),
-    row("fx_apply_vintage_partial", Shape::kPartial, partial<fx_apply_vintage_partial>),
+    row("fx_apply_vintage_partial", Shape::kPartial, partial<fx_apply_vintage_partial>, {}, kOnly),
     row("fx_apply_vintage_prev", Shape::kFull, full<fx_apply_vintage_prev>),
     table("LUT_OLDPHOTO", LUT_OLDPHOTO),
     row("applyOldPhoto", Shape::kFull, full<applyOldPhoto>, {}, kEntry),
@@ -604,7 +620,7 @@ inline constexpr Export kExports[] = {
     row("fx_apply_oldphoto", Shape::kFull, full<fx_apply_oldphoto>),
     row("fx_apply_oldphoto_partial", Shape::kPartial, partial<fx_apply_oldphoto_partial>),
     row("fx_apply_oldphoto_texture", Shape::kTextureFull, texture_full<fx_apply_oldphoto_texture>),
-    row("fx_apply_oldphoto_texture_partial", Shape::kTexturePartial, texture_partial<fx_apply_oldphoto_texture_partial>),
+    row("fx_apply_oldphoto_texture_partial", Shape::kTexturePartial, texture_partial<fx_apply_oldphoto_texture_partial>, {}, kOnly),
     row("applyPopArt", Shape::kFull, full<applyPopArt>, {}, kEntry),
     row("fx_apply_popart", Shape::kFull, full<fx_apply_popart>),
     row("fx_apply_popart_prev", Shape::kFull, full<fx_apply_popart_prev>),
@@ -636,29 +652,29 @@ inline constexpr Export kExports[] = {
 
     // Preset looks.
     row("applyRetro", Shape::kFull, full<applyRetro>, {}, kEntry),
-    row("applyRetroPartial", Shape::kPartial, partial<applyRetroPartial>, {}, kEntry),
+    row("applyRetroPartial", Shape::kPartial, partial<applyRetroPartial>, {}, kEntry | kOnly),
     row("applySunshine", Shape::kFull, full<applySunshine>, {}, kEntry),
-    row("applySunshinePartial", Shape::kPartial, partial<applySunshinePartial>, {}, kEntry),
+    row("applySunshinePartial", Shape::kPartial, partial<applySunshinePartial>, {}, kEntry | kOnly),
     row("applyDownlight", Shape::kFull, with_parameters<full<applyDownlight>>, kParameters, kEntry | kAutoParameters | kScratch | kDegradesWithout),
-    row("applyDownlightPartial", Shape::kPartial, with_parameters<partial<applyDownlightPartial>>, kParameters, kEntry | kAutoParameters | kScratch | kDegradesWithout),
+    row("applyDownlightPartial", Shape::kPartial, with_parameters<partial<applyDownlightPartial>>, kParameters, kEntry | kAutoParameters | kScratch | kDegradesWithout | kOnly),
     row("applyBluewash", Shape::kFull, full<applyBluewash>, {}, kEntry),
-    row("applyBluewashPartial", Shape::kPartial, partial<applyBluewashPartial>, {}, kEntry),
+    row("applyBluewashPartial", Shape::kPartial, partial<applyBluewashPartial>, {}, kEntry | kOnly),
     row("applyNostalgia", Shape::kFull, full<applyNostalgia>, {}, kEntry),
-    row("applyNostalgiaPartial", Shape::kPartial, partial<applyNostalgiaPartial>, {}, kEntry),
+    row("applyNostalgiaPartial", Shape::kPartial, partial<applyNostalgiaPartial>, {}, kEntry | kOnly),
     row("applyYellowglow", Shape::kFull, full<applyYellowglow>, {}, kEntry),
-    row("applyYellowglowPartial", Shape::kPartial, partial<applyYellowglowPartial>, {}, kEntry),
+    row("applyYellowglowPartial", Shape::kPartial, partial<applyYellowglowPartial>, {}, kEntry | kOnly),
     row("fx_apply_retro", Shape::kFull, full<fx_apply_retro>),
-    row("fx_apply_retro_partial", Shape::kPartial, partial<fx_apply_retro_partial>),
+    row("fx_apply_retro_partial", Shape::kPartial, partial<fx_apply_retro_partial>, {}, kOnly),
     row("fx_apply_sunshine", Shape::kFull, full<fx_apply_sunshine>),
-    row("fx_apply_sunshine_partial", Shape::kPartial, partial<fx_apply_sunshine_partial>),
+    row("fx_apply_sunshine_partial", Shape::kPartial, partial<fx_apply_sunshine_partial>, {}, kOnly),
     row("fx_apply_downlight", Shape::kFull, with_parameters<full<fx_apply_downlight>>, kParameters, kAutoParameters | kScratch | kDegradesWithout),
-    row("fx_apply_downlight_partial", Shape::kPartial, with_parameters<partial<fx_apply_downlight_partial>>, kParameters, kAutoParameters | kScratch | kDegradesWithout),
+    row("fx_apply_downlight_partial", Shape::kPartial, with_parameters<partial<fx_apply_downlight_partial>>, kParameters, kAutoParameters | kScratch | kDegradesWithout | kOnly),
     row("fx_apply_bluewash", Shape::kFull, full<fx_apply_bluewash>),
-    row("fx_apply_bluewash_partial", Shape::kPartial, partial<fx_apply_bluewash_partial>),
+    row("fx_apply_bluewash_partial", Shape::kPartial, partial<fx_apply_bluewash_partial>, {}, kOnly),
     row("fx_apply_nostalgia", Shape::kFull, full<fx_apply_nostalgia>),
-    row("fx_apply_nostalgia_partial", Shape::kPartial, partial<fx_apply_nostalgia_partial>),
+    row("fx_apply_nostalgia_partial", Shape::kPartial, partial<fx_apply_nostalgia_partial>, {}, kOnly),
     row("fx_apply_yellowglow", Shape::kFull, full<fx_apply_yellowglow>),
-    row("fx_apply_yellowglow_partial", Shape::kPartial, partial<fx_apply_yellowglow_partial>),
+    row("fx_apply_yellowglow_partial", Shape::kPartial, partial<fx_apply_yellowglow_partial>, {}, kOnly),
 
     // Auto adjust.
     global("g_HDR_Threshold", g_HDR_Threshold, kAutoParameters),

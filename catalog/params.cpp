@@ -210,7 +210,7 @@ const char* kind_name(Kind k) {
     case Kind::kChoice:
       return "choice";
   }
-  return "integer";
+  return "int";
 }
 
 const char* extent_name(Extent e) {

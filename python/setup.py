@@ -31,8 +31,7 @@ def sources():
     found = []
     for folder in FAMILIES:
         found += sorted(glob.glob(os.path.join(ROOT, folder, "*.cpp")))
-    for name in ("effects", "params", "selection", "chain"):
-        found.append(os.path.join(ROOT, "catalog", name + ".cpp"))
+    found += sorted(glob.glob(os.path.join(ROOT, "catalog", "*.cpp")))
     for name in IMAGE_IO:
         found.append(os.path.join(ROOT, "tools", name + ".cpp"))
     found.append(os.path.join(HERE, "src", "module.cpp"))
