@@ -330,7 +330,7 @@ TEST_F(Tool, OutDirWritesEachInputUnderItsNameAndGoesOnAfterAFailure) {
 
 // A refused run exits 2 for a bad command line and 1 for an unusable file or a picture the
 // settings do not fit, says why on one line, and leaves every file as it was (an existing output
-// included).
+// included). The chain language's own refusals are chain_grammar_test's: a few stand for them.
 TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
   pfx::test::write_file(out, "the previous result");
   pfx::test::write_file(dir / "b.png", "the second photograph");
@@ -352,23 +352,16 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
   } cases[] = {
       {2, "apply sparkle IN OUT", "unknown effect 'sparkle'"},
       {2, "apply brightness --level 21 IN OUT", "--level 21 is out of range 0..20"},
-      {2, "apply brightness --level 1x IN OUT", "--level needs a whole number, not '1x'"},
-      {2, "apply brightness --radius 3 IN OUT",
-       "brightness has no parameter --radius (it takes --level)"},
-      {2, "apply brightness --level 2 --level 3 IN OUT", "given twice"},
-      {2, "apply brightness IN OUT --level", "--level needs a value"},
       {2, "apply brightness --rect 1,2,3 IN OUT", "--rect needs X,Y,W,H"},
       {2, "apply brightness --ellipse 5,5,0,3 IN OUT", "--ellipse radii"},
       {2, "apply brightness IN D/out.gif", "unknown image format"},
       {2, "apply brightness IN", "apply needs IN and OUT"},
-      {2, "apply brightness -x IN OUT", "unknown option -x"},
       {2, "apply", "apply needs an effect"},
       {2, "frobnicate", "unknown command 'frobnicate'"},
       {2, "apply brightness --out-dir D/o IN D/x/in.png", "two inputs would both be written to"},
       {2, "gallery --only brightness,sparkle -o D/g", "unknown effect 'sparkle' in --only"},
       {2, "apply twirl --fast yes IN OUT", "--fast must be one of off, on, not 'yes'"},
       {2, "apply sphericity --level -101 IN OUT", "--level -101 is out of range -100..100"},
-      {2, "apply gamma --gamma 1,5 IN OUT", "--gamma needs a number, not '1,5'"},
       {2, "apply mirror --rect 1,1,4,4 IN OUT",
        "mirror takes no selection (it changes the image's size)"},
       {1, "apply brightness D/missing.png OUT", "missing.png: No such file or directory"},
@@ -378,11 +371,6 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {1, "apply brightness D/cut.tif OUT", "cut.tif: truncated TIFF: the file ends"},
       {1, "apply brightness --max-pixels 390 IN OUT",
        "23x17 is 391 pixels, more than --max-pixels"},
-      {2, "apply brightness --level 13 , contrast --level 42 IN OUT",
-       "step 2 (contrast): --level 42 is out of range 0..20"},
-      {2, "apply brightness + contrast IN OUT", "'+' does not separate steps"},
-      {2, "apply brightness --level 13, contrast IN OUT", "not '13,' (steps are separated by"},
-      {2, "apply brightness , , contrast IN OUT", "step 2 is empty"},
       {2, "apply brightness --level 3 contrast IN OUT", "'contrast' is an effect: steps are"},
       {2, "apply brightness IN , contrast OUT", "step 1 (brightness): unexpected"},
       {2, "apply invert , mirror --rect 1,1,4,4 IN OUT", "step 2 (mirror): mirror takes no"},
@@ -1142,24 +1130,6 @@ TEST(Catalog, SessionPreviewsGiveWhatEachRunGives) {
       EXPECT_NE(session.preview(p.values, const_cast<uint32_t*>(src.pixels.data())), "");
     }
   }
-}
-
-// Hosts that take a chain as one string: commas that stand apart separate steps, commas inside
-// a word do not; options the chain does not know are refused without a host to take them.
-TEST(Catalog, ChainsWrittenAsOneStringSplitAtLoneCommas) {
-  EXPECT_EQ(fxcat::split_words(" brightness --level 13, contrast --rect 1,2,3,4 ,vintage"),
-            (std::vector<std::string>{"brightness", "--level", "13", ",", "contrast", "--rect",
-                                      "1,2,3,4", ",", "vintage"}));
-  std::vector<fxcat::Step> steps;
-  ASSERT_EQ(
-      fxcat::parse_chain(fxcat::split_words("brightness --level=13 , contrast --rect 1,2,3,4"),
-                         nullptr, steps),
-      "");
-  ASSERT_EQ(steps.size(), 2u);
-  EXPECT_EQ(steps[0].settings.values[0], 13);
-  EXPECT_EQ(steps[1].selection.rect.c, 3);
-  EXPECT_EQ(fxcat::parse_chain(fxcat::split_words("invert , sepia --out-dir x"), nullptr, steps),
-            "step 2 (sepia): sepia has no parameter --out-dir (it takes no parameters)");
 }
 
 }  // namespace
