@@ -38,8 +38,8 @@ uint64_t new_session_id() {
 
 // The arguments of export `x` for the step at `values`: each parameter in its slot, the mask and
 // bounds where the export takes a selection, whole-image mode where it does not.
-cat::Args bind(const Export& x, const Prepared& p, const Values& values, const uint32_t* src,
-               uint32_t* dst) {
+cat::Args arguments(const Export& x, const Prepared& p, const Values& values, const uint32_t* src,
+                    uint32_t* dst) {
   cat::Args a;
   a.src = src;
   a.dst = dst;
@@ -102,7 +102,7 @@ cat::Args bind(const Export& x, const Prepared& p, const Values& values, const u
 
 std::string call(const Export& x, const Prepared& p, const Values& values, const uint32_t* src,
                  uint32_t* dst) {
-  cat::Args a = bind(x, p, values, src, dst);
+  cat::Args a = arguments(x, p, values, src, dst);
   // The textured old photo mixes in a texture of the picture's size: the catalogue's own paper.
   Pixels paper;
   if (x.shape == cat::Shape::kTextureFull || x.shape == cat::Shape::kTexturePartial) {
@@ -120,7 +120,7 @@ const Export& export_of(const Prepared& p) {
 
 // The mirror's output size: the library names it, the host allocates it, the library fills it.
 std::string mirror_size(const Prepared& p, int32_t& out_width, int32_t& out_height) {
-  const cat::Args a = bind(p.effect->main(), p, p.values, nullptr, nullptr);
+  const cat::Args a = arguments(p.effect->main(), p, p.values, nullptr, nullptr);
   const int32_t mode = a.level[0], axis = a.level[1];
   // The library would refuse a side that does not belong to the axis when it runs; say so
   // before anything is allocated for it.

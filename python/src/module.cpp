@@ -416,13 +416,15 @@ std::string run_on(const fxcat::Prepared& step, const Picture& in, const Picture
   return err;
 }
 
-// The catalogue's gate for a step on `in`, without the GIL (a selection takes a pass over the
-// picture).
+// The catalogue's gate for a step on `in`; without the GIL when there is a selection to make,
+// which takes a pass over the picture.
 fxcat::Prepared prepared(const std::string& fn, const fxcat::Step& step, const Picture& in) {
   fxcat::Prepared p;
   std::string err;
-  {
+  if (step.selection.any()) {
     const py::gil_scoped_release unlocked;
+    err = fxcat::prepare(step, in.width, in.height, p);
+  } else {
     err = fxcat::prepare(step, in.width, in.height, p);
   }
   if (!err.empty()) failed(fn, err);
