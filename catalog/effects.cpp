@@ -18,7 +18,9 @@ namespace cat = pfx::catalog;
 
 // An export's row, found when this table is compiled: a name the export table lacks does not
 // compile.
-consteval const Export* ex(std::string_view name) { return &cat::kExports[cat::index_of(name)]; }
+consteval ExportRef ex(std::string_view name) {
+  return ExportRef(cat::kExports[cat::index_of(name)]);
+}
 
 // A setting that is one of the library's levels takes the level's name, range and neutral value
 // from the export's row.
@@ -195,7 +197,7 @@ constexpr Effect kEffects[] = {
      .summary = "the same blur through a preview session, as an editor's slider runs it",
      .params = {level("fx_make_blur_preview", "level", 4,
                       "blur width: 0..7 use 1..8 taps, 8 the widest (9 taps)")},
-     .stages = &kBlurPreview,
+     .stages = kBlurPreview,
      .gallery = "level=4"},
     {.name = "tilt-shift",
      .family = "blur",
@@ -209,7 +211,7 @@ constexpr Effect kEffects[] = {
      .summary = "the same tilt-shift through a preview session",
      .params = {row("centre", 500, "the row in the middle of the sharp band"),
                 rows("half-height", 125, "rows kept sharp on each side of the centre")},
-     .stages = &kTiltShiftPreview,
+     .stages = kTiltShiftPreview,
      .gallery = ""},
 
     // ---- Retouching -----------------------------------------------------------------------------
@@ -499,14 +501,13 @@ constexpr bool reads(cat::Shape shape, Slot slot) {
 
 // The parameters land on arguments the export reads, and the levels among them are the export's
 // first levels, by name and in order (a level left out is 0).
-constexpr bool binds(const Effect& e, const Export* x) {
-  if (x == nullptr) return true;
+constexpr bool binds(const Effect& e, const Export& x) {
   size_t level = 0;
   for (size_t k = 0; k < e.param_count(); ++k) {
     const Slot slot = slot_of(e.params[k]);
-    if (!reads(x->shape, slot)) return false;
+    if (!reads(x.shape, slot)) return false;
     if (slot != Slot::kLevel) continue;
-    if (level >= x->levels.size() || x->levels[level].name != e.params[k].name) return false;
+    if (level >= x.levels.size() || x.levels[level].name != e.params[k].name) return false;
     ++level;
   }
   return true;
@@ -514,10 +515,9 @@ constexpr bool binds(const Effect& e, const Export* x) {
 
 constexpr bool effect_ok(const Effect& e) {
   if (!is_option_name(e.name) || !is_option_name(e.family) || e.summary == nullptr) return false;
-  const bool runs = e.stages != nullptr ? e.full == nullptr && e.partial == nullptr
-                                        : e.full != nullptr || e.partial != nullptr;
-  if (!runs || !binds(e, &e.main()) || !binds(e, e.partial)) return false;
-  if (e.partial != nullptr && !cat::takes_mask(e.partial->shape)) return false;
+  const bool runs = e.has_stages() ? !e.full && !e.partial : e.full || e.partial;
+  if (!runs || !binds(e, e.main())) return false;
+  if (e.partial && (!binds(e, *e.partial) || !cat::takes_mask(e.partial->shape))) return false;
   const size_t n = e.param_count();
   for (size_t i = n; i < kMaxParams; ++i) {
     if (e.params[i].name != nullptr) return false;  // no gaps in the list

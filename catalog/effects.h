@@ -123,14 +123,28 @@ constexpr Slot slot_of(const Param& p) {
   return Slot::kLevel;
 }
 
+// A row of the export table, or none. Whether there is one is a flag of its own, so that the
+// compiler checks the table in every build: under the sanitizers, comparing an address with null
+// is no constant expression.
+class ExportRef {
+ public:
+  constexpr ExportRef() = default;
+  constexpr explicit ExportRef(const Export& row) : row_(&row), set_(true) {}
+  constexpr explicit operator bool() const { return set_; }
+  constexpr const Export& operator*() const { return *row_; }
+  constexpr const Export* operator->() const { return row_; }
+
+ private:
+  const Export* row_ = nullptr;
+  bool set_ = false;
+};
+
 // An effect whose library calls keep a workspace between previews (the blur and tilt-shift
 // previews): begin builds it from the picture and selection, preview draws one set of values from
 // the same picture into dst, end releases it. Run alone, the effect is the three in a row; an
 // editor's slider runs begin once per drag and preview per move (Session, catalog/run.h).
 struct Stages {
-  const Export* begin;
-  const Export* preview;
-  const Export* end;
+  ExportRef begin, preview, end;
 };
 
 struct Effect {
@@ -140,9 +154,9 @@ struct Effect {
   std::array<Param, kMaxParams> params;
   // The exports the effect runs: the whole-image call, and the call under a selection (either may
   // be missing), or the stages of a preview.
-  const Export* full = nullptr;
-  const Export* partial = nullptr;
-  const Stages* stages = nullptr;
+  ExportRef full = {};
+  ExportRef partial = {};
+  Stages stages = {};
   // Values within the ranges that the library would still do nothing with: the refusal, or null.
   const char* (*refuse)(const Values&) = nullptr;
   // Settings a gallery shows, one picture each, separated by ';'. Each is a comma-separated
@@ -155,22 +169,24 @@ struct Effect {
     return n;
   }
 
+  constexpr bool has_stages() const { return static_cast<bool>(stages.begin); }
+
   // The export that takes the parameters: the preview stage, or the whole-image call (the partial
   // one when there is no other).
   constexpr const Export& main() const {
-    return stages != nullptr ? *stages->preview : full != nullptr ? *full : *partial;
+    return has_stages() ? *stages.preview : full ? *full : *partial;
   }
 
   constexpr Selects selects() const {
-    const bool masked =
-        partial != nullptr || (stages != nullptr && pfx::catalog::takes_mask(stages->begin->shape));
+    const bool masked = static_cast<bool>(partial) ||
+                        (has_stages() && pfx::catalog::takes_mask(stages.begin->shape));
     if (masked) return Selects::kMask;
     return resizes() ? Selects::kNothing : Selects::kKeep;
   }
 
   constexpr State state() const {
-    const uint16_t needs = main().needs | (stages != nullptr ? stages->begin->needs : 0) |
-                           (partial ? partial->needs : 0);
+    const uint16_t needs =
+        main().needs | (has_stages() ? stages.begin->needs : 0) | (partial ? partial->needs : 0);
     if ((needs & pfx::catalog::kWorkspace) != 0) return State::kBlurWorkspace;
     if ((needs & pfx::catalog::kAutoParameters) != 0) return State::kAutoAdjust;
     return State::kNone;

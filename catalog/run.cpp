@@ -115,7 +115,7 @@ std::string call(const Export& x, const Prepared& p, const Values& values, const
 // The export a step without stages runs: the partial one under a selection.
 const Export& export_of(const Prepared& p) {
   const Effect& e = *p.effect;
-  return (p.selected && e.partial != nullptr) || e.full == nullptr ? *e.partial : *e.full;
+  return (p.selected && e.partial) || !e.full ? *e.partial : *e.full;
 }
 
 // The mirror's output size: the library names it, the host allocates it, the library fills it.
@@ -215,7 +215,7 @@ std::string run(const Prepared& p, const uint32_t* src, uint32_t* dst) {
   if (src == dst && p.apart) {
     return std::string(e.name) + " needs an output buffer apart from its input";
   }
-  const Export& x = e.stages != nullptr ? *e.stages->preview : export_of(p);
+  const Export& x = e.has_stages() ? *e.stages.preview : export_of(p);
   start_from_source(p, x, src, dst);
   std::string err;
   {
@@ -225,10 +225,10 @@ std::string run(const Prepared& p, const uint32_t* src, uint32_t* dst) {
       lock = std::unique_lock(guard.lock);
       guard.session = 0;  // whatever the run leaves is no session's workspace
     }
-    if (e.stages != nullptr) {
-      err = call(*e.stages->begin, p, p.values, src, nullptr);
+    if (e.has_stages()) {
+      err = call(*e.stages.begin, p, p.values, src, nullptr);
       if (err.empty()) err = call(x, p, p.values, src, dst);
-      call(*e.stages->end, p, p.values, nullptr, nullptr);
+      call(*e.stages.end, p, p.values, nullptr, nullptr);
     } else {
       err = call(x, p, p.values, src, dst);
     }
@@ -271,11 +271,11 @@ std::string run_chain(std::span<const Step> steps, Pixels& pixels, int32_t& widt
 std::string Session::begin(const Prepared& step, const uint32_t* src) {
   end();
   const Effect& e = *step.effect;
-  if (e.stages == nullptr) return std::string(e.name) + " has no preview stages";
+  if (!e.has_stages()) return std::string(e.name) + " has no preview stages";
   StateGuard& guard = state_guard(e.state());
   const std::lock_guard lock(guard.lock);
-  if (std::string err = call(*e.stages->begin, step, step.values, src, nullptr); !err.empty()) {
-    call(*e.stages->end, step, step.values, nullptr, nullptr);
+  if (std::string err = call(*e.stages.begin, step, step.values, src, nullptr); !err.empty()) {
+    call(*e.stages.end, step, step.values, nullptr, nullptr);
     guard.session = 0;
     return err;
   }
@@ -291,20 +291,20 @@ std::string Session::preview(const Values& values, uint32_t* dst) const {
   if (e == nullptr) return "no preview session has begun";
   // The workspace composites from the picture at every position: it must stay as it is.
   if (dst == src_) return std::string(e->name) + ": a preview needs its own buffer";
-  start_from_source(step_, *e->stages->preview, src_, dst);
+  start_from_source(step_, *e->stages.preview, src_, dst);
   {
     StateGuard& guard = state_guard(e->state());
     const std::lock_guard lock(guard.lock);
     if (guard.session != id_) {
       // Another session or a run took the workspace since: build ours again.
       guard.session = 0;
-      if (std::string err = call(*e->stages->begin, step_, values, src_, nullptr); !err.empty()) {
-        call(*e->stages->end, step_, values, nullptr, nullptr);
+      if (std::string err = call(*e->stages.begin, step_, values, src_, nullptr); !err.empty()) {
+        call(*e->stages.end, step_, values, nullptr, nullptr);
         return err;
       }
       guard.session = id_;
     }
-    if (std::string err = call(*e->stages->preview, step_, values, src_, dst); !err.empty()) {
+    if (std::string err = call(*e->stages.preview, step_, values, src_, dst); !err.empty()) {
       return err;
     }
   }
@@ -319,7 +319,7 @@ void Session::end() {
     StateGuard& guard = state_guard(e->state());
     const std::lock_guard lock(guard.lock);
     if (guard.session == id_) {
-      call(*e->stages->end, step_, step_.values, nullptr, nullptr);
+      call(*e->stages.end, step_, step_.values, nullptr, nullptr);
       guard.session = 0;
     }
   }

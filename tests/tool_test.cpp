@@ -1094,7 +1094,7 @@ TEST(Catalog, SessionPreviewsGiveWhatEachRunGives) {
   ellipse.has_ellipse = true;
   ellipse.ellipse = {400, 20, 300, 15};
   for (const fxcat::Effect& e : fxcat::effects()) {
-    if (e.stages == nullptr) continue;
+    if (!e.has_stages()) continue;
     fxcat::Step step;
     step.effect = &e;
     fxcat::Prepared p, elsewhere;

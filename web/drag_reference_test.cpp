@@ -34,7 +34,7 @@ std::string step(const char* text, const uint32_t* pixels, int32_t width, int32_
   g_out.assign(static_cast<size_t>(p.out_width) * static_cast<size_t>(p.out_height), 0);
   g_out_width = p.out_width;
   g_out_height = p.out_height;
-  if (step.effect->stages == nullptr) {
+  if (!step.effect->has_stages()) {
     g_session.end();
     return fxcat::run(p, pixels, g_out.data());
   }

@@ -116,7 +116,7 @@ std::string drag_preview(const char* text) {
   const uint8_t* brush = g_drag.brush.empty() ? nullptr : g_drag.brush.data();
   if (std::string err = parse(text, width, height, brush, steps); !err.empty()) return err;
   const fxcat::Effect& effect = *steps[0].effect;
-  if (steps.size() != 1 || effect.stages == nullptr) {
+  if (steps.size() != 1 || !effect.has_stages()) {
     g_drag.session.end();
     g_out.assign(g_drag.pixels.begin(), g_drag.pixels.end());
     g_out_width = width;

@@ -470,7 +470,7 @@ class Session {
  public:
   Session(size_t index, py::handle img, py::handle mask, py::handle rect, py::handle ellipse)
       : e_(&effect_at(index)), fn_(name_at(index)) {
-    if (e_->stages == nullptr) value_error(fn_ + " has no preview session");
+    if (!e_->has_stages()) value_error(fn_ + " has no preview session");
     in_ = picture_arg(fn_, "img", img, Layout::kBgra);
     // The workspace is built from the picture alone; the values are the first preview's.
     fxcat::Step step;
