@@ -107,19 +107,4 @@ void fx_remove_redeye(uint32_t* img, int32_t width, int32_t height, int32_t cx, 
   }
 }
 
-void applyPixelize(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
-                   int32_t shift) {
-  fx_apply_pixelize(src, dst, width, height, shift);
-}
-
-void rubPixelize(uint32_t* img, int32_t width, int32_t height, int32_t shift, int32_t cx,
-                 int32_t cy, int32_t radius) {
-  fx_rub_pixelize(img, width, height, shift, cx, cy, radius);
-}
-
-void removeRedeye(uint32_t* img, int32_t width, int32_t height, int32_t cx, int32_t cy,
-                  int32_t radius) {
-  fx_remove_redeye(img, width, height, cx, cy, radius);
-}
-
 }  // extern "C"

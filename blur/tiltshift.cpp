@@ -207,20 +207,4 @@ void fx_apply_tiltshift(const uint32_t* src, uint32_t* dst, int32_t width, int32
   fx_free(blurred);
 }
 
-void initTiltShift(const uint32_t* src, int32_t width, int32_t height) {
-  fx_init_tiltshift(src, width, height);
-}
-
-void makeTiltShift(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
-                   int32_t centre, int32_t half_height) {
-  fx_tiltshift_preview(src, dst, width, height, centre, half_height);
-}
-
-void applyTiltShift(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
-                    int32_t centre, int32_t half_height) {
-  fx_apply_tiltshift(src, dst, width, height, centre, half_height);
-}
-
-void destroyTiltShift() { fx_destroy_tiltshift(); }
-
 }  // extern "C"
