@@ -37,7 +37,8 @@ bool chain_args_ok(const uint32_t* src, const uint32_t* dst, int32_t width, int3
   return src != nullptr && dst != nullptr && pixel_count(width, height) <= kMaxPixels;
 }
 
-// The looks' passes as one rule per pixel, each with its NEON kernel (looks/preset_neon.cpp).
+// The looks' passes as one rule per pixel, each with its NEON kernel
+// (looks/preset_chains_neon.cpp).
 auto retro() {
   // Seven rules: left to itself GCC calls the chain per pixel rather than inline it.
   const Saturation s5(5), s7(7);
