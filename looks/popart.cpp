@@ -123,10 +123,11 @@ extern "C" {
 
 void fx_apply_popart(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   if (!pfx::poster_args_ok(src, dst, width, height)) return;
+  // The palette lookup stays a scalar loop: as vector gathers it would be slower.
   const pfx::Posterise posterise;
   pfx::poster(src, dst, width, height,
               [&](const uint32_t* from, uint32_t* to, size_t n, pfx::Quadrant q) {
-                pfx::map_pixels_by_table(from, to, n, [&](uint32_t s) { return posterise(q, s); });
+                for (const uint32_t* end = from + n; from != end;) *to++ = posterise(q, *from++);
               });
 }
 
