@@ -30,6 +30,7 @@
 #include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
+#include "frame/schedule.h"
 #include "photofx.h"
 
 extern "C" {
@@ -124,15 +125,6 @@ constexpr uint32_t first_luma_of_level(int32_t l) {
   return lo;
 }
 
-// Where the levels are not worked out in vectors (32-bit ARM without NEON), reading a pixel's
-// level from a table of every luma, filled level by level, costs one load where the rule costs
-// a long multiply and four more steps.
-#if defined(__arm__)
-constexpr bool kLevelTableBeatsArithmetic = true;
-#else
-constexpr bool kLevelTableBeatsArithmetic = false;
-#endif
-
 // count_levels_loop through a table of the level of every luma, made in `level` (kLumas bytes).
 void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels], uint8_t* level) {
   uint32_t from = 0;
@@ -156,7 +148,7 @@ void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels
 
 // scratch: room for kLumas words, or null.
 void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
-  if (scratch != nullptr && kLevelTableBeatsArithmetic && !neon_kernels()) {
+  if (scratch != nullptr && schedule::kLevelsFromTable && !neon_kernels()) {
     count_levels_by_table(src, n, count, reinterpret_cast<uint8_t*>(scratch));
     return;
   }
@@ -379,11 +371,6 @@ extern "C" {
 
 int32_t fx_process_hdr(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   return pfx::process(src, dst, width, height);
-}
-
-int32_t applyAutoAdjust(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  if (src == nullptr || dst == nullptr) return PHOTOFX_INVALID_ARGUMENT;
-  return fx_process_hdr(src, dst, width, height);
 }
 
 void fx_set_hdr(int32_t threshold, int32_t cutoff, int32_t weight1, int32_t weight2) {

@@ -11,20 +11,23 @@
 // next in registers, which gives the same pixels as one full-image pass per adjustment (none of
 // the fixed levels is refused) at the memory cost of one.
 //
-// The partial variants share preset compositing (looks/preset.h); those of the looks that are
-// one rule per pixel make it without a scratch image.
+// The partial variants share preset compositing (frame/compositing.h); those of the looks that
+// are one rule per pixel make it without a scratch image.
 #include <cstdint>
 
-#include "adjust/brightness_contrast.h"
-#include "adjust/channel_map.h"
-#include "adjust/exposure_hue.h"
-#include "adjust/faded_invert.h"
-#include "adjust/gains_colortone.h"
-#include "adjust/saturation_temperature.h"
+#include "adjust/brightness.h"
+#include "adjust/channel_gains.h"
+#include "adjust/contrast.h"
+#include "adjust/exposure.h"
+#include "adjust/faded_colour.h"
+#include "adjust/saturation.h"
+#include "adjust/temperature.h"
+#include "frame/channel_map.h"
+#include "frame/compositing.h"
+#include "frame/schedule.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
 #include "looks/kernels.h"
-#include "looks/preset.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -36,7 +39,8 @@ bool chain_args_ok(const uint32_t* src, const uint32_t* dst, int32_t width, int3
   return src != nullptr && dst != nullptr && pixel_count(width, height) <= kMaxPixels;
 }
 
-// The looks' passes as one rule per pixel, each with its NEON kernel (looks/preset_neon.cpp).
+// The looks' passes as one rule per pixel, each with its NEON kernel
+// (looks/preset_chains_neon.cpp).
 auto retro() {
   // Seven rules: left to itself GCC calls the chain per pixel rather than inline it.
   const Saturation s5(5), s7(7);
@@ -58,10 +62,9 @@ auto yellowglow() {
   return on_pixels(Fade(50), Temperature(12), Exposure(13), Saturation(8), Gains(13, 14, 9),
                    Contrast(13));
 }
-// Downlight's passes after auto adjust. Only saturation mixes the channels; without vectors
-// (32-bit ARM without NEON, and the NEON kernel's last pixels there) contrast before it and the
-// gains and exposure after it are cheaper as tables of each channel's 256 results.
-#if defined(__arm__)
+// Downlight's passes after auto adjust. Only saturation mixes the channels, so contrast before
+// it and the gains with exposure after it can be read from tables of each channel's 256 results
+// (schedule::kDownlightTailTables).
 struct DownlightTail {
   uint8_t contrast[256];
   ChannelMap after;
@@ -73,7 +76,7 @@ struct DownlightTail {
   }
 };
 
-DownlightTail downlight_tail() {
+DownlightTail downlight_tail_tables() {
   const Contrast contrast(9);
   const Gains gains(9, 9, 9);
   const Exposure exposure(13);
@@ -93,11 +96,16 @@ DownlightTail downlight_tail() {
   for (int32_t c = 0; c < 256; ++c) tail.contrast[c] = static_cast<uint8_t>(contrast.channel(c));
   return tail;
 }
-#else
-auto downlight_tail() {
-  return on_pixels(Contrast(9), Saturation(7), Gains(9, 9, 9), Exposure(13));
+
+void downlight_tail(uint32_t* dst, int32_t width, int32_t height) {
+  if constexpr (schedule::kDownlightTailTables) {
+    for_each_pixel(dst, dst, width, height, downlight_tail_tables(), neon::downlight_tail);
+  } else {
+    for_each_pixel(dst, dst, width, height,
+                   on_pixels(Contrast(9), Saturation(7), Gains(9, 9, 9), Exposure(13)),
+                   neon::downlight_tail);
+  }
 }
-#endif
 
 template <class Rule, class Kernel>
 void full_look(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height, const Rule& rule,
@@ -124,7 +132,7 @@ void fx_apply_downlight(const uint32_t* src, uint32_t* dst, int32_t width, int32
   if (!pfx::chain_args_ok(src, dst, width, height)) return;
   fx_control_fadedcolor_all(src, dst, width, height, 50);
   fx_process_hdr(dst, dst, width, height);
-  pfx::for_each_pixel(dst, dst, width, height, pfx::downlight_tail(), pfx::neon::downlight_tail);
+  pfx::downlight_tail(dst, width, height);
 }
 
 void fx_apply_bluewash(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
@@ -140,7 +148,7 @@ void fx_apply_yellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int3
 }
 
 // The partial variants of the looks that are one rule per pixel need no scratch image
-// (looks/preset.h); downlight's depends on the whole image through auto adjust.
+// (frame/compositing.h); downlight's depends on the whole image through auto adjust.
 void fx_apply_retro_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                             int32_t height, int32_t left, int32_t right, int32_t top,
                             int32_t bottom) {
@@ -181,65 +189,6 @@ void fx_apply_yellowglow_partial(const uint32_t* src, const uint8_t* mask, uint3
                                  int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom},
                         pfx::yellowglow(), pfx::neon::yellowglow);
-}
-
-void applyRetro(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_retro(src, dst, width, height);
-}
-
-void applyRetroPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                       int32_t height, int32_t left, int32_t right, int32_t top, int32_t bottom) {
-  fx_apply_retro_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applySunshine(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_sunshine(src, dst, width, height);
-}
-
-void applySunshinePartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                          int32_t height, int32_t left, int32_t right, int32_t top,
-                          int32_t bottom) {
-  fx_apply_sunshine_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyDownlight(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_downlight(src, dst, width, height);
-}
-
-void applyDownlightPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                           int32_t height, int32_t left, int32_t right, int32_t top,
-                           int32_t bottom) {
-  fx_apply_downlight_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyBluewash(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_bluewash(src, dst, width, height);
-}
-
-void applyBluewashPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                          int32_t height, int32_t left, int32_t right, int32_t top,
-                          int32_t bottom) {
-  fx_apply_bluewash_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyNostalgia(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_nostalgia(src, dst, width, height);
-}
-
-void applyNostalgiaPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                           int32_t height, int32_t left, int32_t right, int32_t top,
-                           int32_t bottom) {
-  fx_apply_nostalgia_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyYellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_yellowglow(src, dst, width, height);
-}
-
-void applyYellowglowPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                            int32_t height, int32_t left, int32_t right, int32_t top,
-                            int32_t bottom) {
-  fx_apply_yellowglow_partial(src, mask, dst, width, height, left, right, top, bottom);
 }
 
 }  // extern "C"
