@@ -1,5 +1,5 @@
-// The NEON kernels of the looks (looks/*_neon.cpp); in other builds, stubs that leave every
-// pixel to the portable rule (frame/kernel.h).
+// The NEON and AVX2 kernels of the looks (looks/*_neon.cpp, looks/*_avx2.cpp); in other builds,
+// stubs that leave every pixel to the portable rule (frame/kernel.h).
 #pragma once
 
 #include <cstddef>
@@ -24,3 +24,15 @@ PFX_NEON_KERNEL(size_t sepia(const Run&))
 PFX_NEON_KERNEL(size_t levels(const Run&, int32_t, bool, int32_t, int32_t))
 
 }  // namespace pfx::neon
+
+// The AVX2 kernels of the fused preset chains (looks/preset_avx2.cpp).
+namespace pfx::avx2 {
+
+PFX_AVX2_KERNEL(size_t retro(const Run&))
+PFX_AVX2_KERNEL(size_t sunshine(const Run&))
+PFX_AVX2_KERNEL(size_t bluewash(const Run&))
+PFX_AVX2_KERNEL(size_t nostalgia(const Run&))
+PFX_AVX2_KERNEL(size_t yellowglow(const Run&))
+PFX_AVX2_KERNEL(size_t downlight_tail(const Run&))
+
+}  // namespace pfx::avx2

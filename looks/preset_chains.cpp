@@ -35,7 +35,8 @@ bool chain_args_ok(const uint32_t* src, const uint32_t* dst, int32_t width, int3
   return src != nullptr && dst != nullptr && pixel_count(width, height) <= kMaxPixels;
 }
 
-// The looks' passes as one rule per pixel, each with its NEON kernel (looks/preset_neon.cpp).
+// The looks' passes as one rule per pixel, each with its NEON and AVX2 kernels
+// (looks/preset_neon.cpp, looks/preset_avx2.cpp).
 auto retro() {
   // Seven rules: left to itself GCC calls the chain per pixel rather than inline it.
   const Saturation s5(5), s7(7);
@@ -62,6 +63,16 @@ auto downlight_tail() {
   return on_pixels(Contrast(9), Saturation(7), Gains(9, 9, 9), Exposure(13));
 }
 
+// Each look's kernel: NEON on ARM, AVX2 on x86-64.
+namespace kernel {
+constexpr auto retro = either_kernel(neon::retro, avx2::retro);
+constexpr auto sunshine = either_kernel(neon::sunshine, avx2::sunshine);
+constexpr auto bluewash = either_kernel(neon::bluewash, avx2::bluewash);
+constexpr auto nostalgia = either_kernel(neon::nostalgia, avx2::nostalgia);
+constexpr auto yellowglow = either_kernel(neon::yellowglow, avx2::yellowglow);
+constexpr auto downlight_tail = either_kernel(neon::downlight_tail, avx2::downlight_tail);
+}  // namespace kernel
+
 template <class Rule, class Kernel>
 void full_look(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height, const Rule& rule,
                const Kernel& kernel) {
@@ -74,11 +85,11 @@ void full_look(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height
 extern "C" {
 
 void fx_apply_retro(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::retro(), pfx::neon::retro);
+  pfx::full_look(src, dst, width, height, pfx::retro(), pfx::kernel::retro);
 }
 
 void fx_apply_sunshine(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::sunshine(), pfx::neon::sunshine);
+  pfx::full_look(src, dst, width, height, pfx::sunshine(), pfx::kernel::sunshine);
 }
 
 // Auto adjust looks at the whole image, so the chain is made in three parts: the faded pass,
@@ -87,19 +98,19 @@ void fx_apply_downlight(const uint32_t* src, uint32_t* dst, int32_t width, int32
   if (!pfx::chain_args_ok(src, dst, width, height)) return;
   fx_control_fadedcolor_all(src, dst, width, height, 50);
   fx_process_hdr(dst, dst, width, height);
-  pfx::for_each_pixel(dst, dst, width, height, pfx::downlight_tail(), pfx::neon::downlight_tail);
+  pfx::for_each_pixel(dst, dst, width, height, pfx::downlight_tail(), pfx::kernel::downlight_tail);
 }
 
 void fx_apply_bluewash(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::bluewash(), pfx::neon::bluewash);
+  pfx::full_look(src, dst, width, height, pfx::bluewash(), pfx::kernel::bluewash);
 }
 
 void fx_apply_nostalgia(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::nostalgia(), pfx::neon::nostalgia);
+  pfx::full_look(src, dst, width, height, pfx::nostalgia(), pfx::kernel::nostalgia);
 }
 
 void fx_apply_yellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::yellowglow(), pfx::neon::yellowglow);
+  pfx::full_look(src, dst, width, height, pfx::yellowglow(), pfx::kernel::yellowglow);
 }
 
 // The partial variants of the looks that are one rule per pixel need no scratch image
@@ -108,14 +119,14 @@ void fx_apply_retro_partial(const uint32_t* src, const uint8_t* mask, uint32_t* 
                             int32_t height, int32_t left, int32_t right, int32_t top,
                             int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom}, pfx::retro(),
-                        pfx::neon::retro);
+                        pfx::kernel::retro);
 }
 
 void fx_apply_sunshine_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                                int32_t width, int32_t height, int32_t left, int32_t right,
                                int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom}, pfx::sunshine(),
-                        pfx::neon::sunshine);
+                        pfx::kernel::sunshine);
 }
 
 void fx_apply_downlight_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
@@ -129,21 +140,21 @@ void fx_apply_bluewash_partial(const uint32_t* src, const uint8_t* mask, uint32_
                                int32_t width, int32_t height, int32_t left, int32_t right,
                                int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom}, pfx::bluewash(),
-                        pfx::neon::bluewash);
+                        pfx::kernel::bluewash);
 }
 
 void fx_apply_nostalgia_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                                 int32_t width, int32_t height, int32_t left, int32_t right,
                                 int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom}, pfx::nostalgia(),
-                        pfx::neon::nostalgia);
+                        pfx::kernel::nostalgia);
 }
 
 void fx_apply_yellowglow_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                                  int32_t width, int32_t height, int32_t left, int32_t right,
                                  int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom},
-                        pfx::yellowglow(), pfx::neon::yellowglow);
+                        pfx::yellowglow(), pfx::kernel::yellowglow);
 }
 
 void applyRetro(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {

@@ -108,6 +108,13 @@ PFX_NEON_KERNEL(size_t vignette_preview(const Run&, const PreviewVignette&, int3
 PFX_NEON_KERNEL(size_t oldphoto(const Run&, const PreviewVignette&, int32_t, uint32_t))
 }  // namespace neon
 
+// AVX2 kernels of the vignettes (looks/vignette_avx2.cpp), from the row's first column relative
+// to the centre, the factor times its multiplier (7 kx, or kx for the preview) and the row's base.
+namespace avx2 {
+PFX_AVX2_KERNEL(size_t vignette(const Run&, uint32_t, int32_t, uint32_t))
+PFX_AVX2_KERNEL(size_t vignette_preview(const Run&, uint32_t, int32_t, uint32_t))
+}  // namespace avx2
+
 // dst[i] = rule(src[i], x, y) for every pixel in row order; src and dst may be the same buffer.
 // Returns false, having written nothing, for a null buffer or an image too large to address.
 template <class Rule>
@@ -138,7 +145,7 @@ template <class Rule, class Kernel = NoRowKernel>
 void for_each_pixel_weighted(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                              int32_t height, const FallOff& falloff, Rule&& rule,
                              const Kernel& kernel = {}) {
-  const bool vector = neon_kernels();
+  const bool vector = vector_kernels();
   const size_t w = width > 0 ? static_cast<size_t>(width) : 0;
   for (int32_t y = 0; y < height && w > 0; ++y) {
     const uint32_t base = falloff.row(y);

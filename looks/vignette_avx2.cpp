@@ -1,0 +1,105 @@
+// AVX2 kernels of the vignettes: eight pixels a vector, each channel times its pixel's weight in
+// 32-bit lanes, the weights of a row made by differences as in the NEON kernels
+// (looks/vignette_neon.h).
+#if defined(__x86_64__)  // compiled for AVX2 there (CMakeLists.txt)
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/avx2.h"
+#include "looks/vignette.h"
+
+namespace pfx::avx2 {
+namespace {
+
+// The fall-off weights of a row, eight columns at a time from its first column d0 (relative to
+// the centre): max(0, base - term) >> 8 with term = (k d^2) >> TermShift. k d^2 is kept by its
+// differences, which grow by k (16 d + 64) and then by 128 k from one step of eight columns to
+// the next, in wrapping unsigned words: k d^2 fits them wherever k is non-zero (FallOff).
+template <int TermShift>
+class RowWeights {
+ public:
+  RowWeights(uint32_t k, int32_t d0, uint32_t base)
+      : base_(_mm256_set1_epi32(static_cast<int32_t>(base))) {
+    alignas(32) uint32_t t[8], step[8];
+    for (uint32_t j = 0; j < 8; ++j) {
+      const uint32_t d = static_cast<uint32_t>(d0) + j;
+      t[j] = k * (d * d);
+      step[j] = k * (16 * d + 64);
+    }
+    product_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(t));
+    step_ = _mm256_load_si256(reinterpret_cast<const __m256i*>(step));
+    growth_ = _mm256_set1_epi32(static_cast<int32_t>(128 * k));
+  }
+
+  // The weights of the next eight columns.
+  __m256i next() {
+    const __m256i term = _mm256_srli_epi32(product_, TermShift);
+    product_ = _mm256_add_epi32(product_, step_);
+    step_ = _mm256_add_epi32(step_, growth_);
+    return _mm256_srli_epi32(_mm256_sub_epi32(_mm256_max_epu32(base_, term), term), 8);
+  }
+
+ private:
+  __m256i base_, product_, step_, growth_;
+};
+
+// Eight pixels with each colour channel times w / 2^Shift (w at most 2^Shift, Shift 20 or 22,
+// so the products stay below 2^30); alpha kept.
+template <int Shift>
+inline __m256i weighed(__m256i p, __m256i w) {
+  const __m256i byte = _mm256_set1_epi32(0xFF);
+  const __m256i r = _mm256_and_si256(_mm256_srli_epi32(p, 16), byte);
+  const __m256i g = _mm256_and_si256(_mm256_srli_epi32(p, 8), byte);
+  const __m256i b = _mm256_and_si256(p, byte);
+  const __m256i rs = _mm256_srli_epi32(_mm256_mullo_epi32(r, w), Shift);
+  const __m256i gs = _mm256_srli_epi32(_mm256_mullo_epi32(g, w), Shift);
+  const __m256i bs = _mm256_srli_epi32(_mm256_mullo_epi32(b, w), Shift);
+  const __m256i alpha = _mm256_and_si256(p, _mm256_set1_epi32(static_cast<int32_t>(0xFF000000u)));
+  return _mm256_or_si256(_mm256_or_si256(alpha, _mm256_slli_epi32(rs, 16)),
+                         _mm256_or_si256(_mm256_slli_epi32(gs, 8), bs));
+}
+
+// The pixels of a run of one row in blocks of eight; with a mask, only those whose byte is 1,
+// the others keeping their source value. Masked or not is a loop of its own.
+template <int Shift, int TermShift, bool Masked>
+size_t weighted(const Run& run, uint32_t k, int32_t d0, uint32_t base) {
+  const size_t n = run.n & ~size_t{7};
+  const uint32_t* const src = run.src;
+  const uint8_t* const mask = run.mask;
+  uint32_t* const dst = run.dst;
+  RowWeights<TermShift> weights(k, d0, base);
+  for (size_t i = 0; i < n; i += 8) {
+    const __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    __m256i out = weighed<Shift>(p, weights.next());
+    if (Masked) {
+      const __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + i));
+      const __m256i selected = _mm256_cvtepi8_epi32(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(1)));
+      out = _mm256_blendv_epi8(p, out, selected);
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), out);
+  }
+  return n;
+}
+
+template <int Shift, int TermShift>
+size_t weighted(const Run& run, uint32_t k, int32_t d0, uint32_t base) {
+  return run.mask != nullptr ? weighted<Shift, TermShift, true>(run, k, d0, base)
+                             : weighted<Shift, TermShift, false>(run, k, d0, base);
+}
+
+}  // namespace
+
+size_t vignette(const Run& run, uint32_t k, int32_t d0, uint32_t base) {
+  return weighted<20, 4>(run, k, d0, base);
+}
+
+size_t vignette_preview(const Run& run, uint32_t k, int32_t d0, uint32_t base) {
+  return weighted<22, 1>(run, k, d0, base);
+}
+
+}  // namespace pfx::avx2
+
+#endif
