@@ -13,7 +13,13 @@
 
 namespace pfx::avx2 {
 
-inline __m256i splat(int32_t v) { return _mm256_set1_epi16(static_cast<int16_t>(v)); }
+// A constant in every 16-bit lane, hidden from the optimiser: left to itself GCC turns a multiply
+// by a constant into shifts and adds, several instructions where one would do.
+inline __m256i splat(int32_t v) {
+  __m256i x = _mm256_set1_epi16(static_cast<int16_t>(v));
+  asm("" : "+x"(x));
+  return x;
+}
 
 // ---- YCbCr ------------------------------------------------------------------------------------
 

@@ -85,9 +85,14 @@ void fx_apply_oldphoto_partial(const uint32_t* src, const uint8_t* mask, uint32_
   const pfx::PreviewVignette vignette(width, height);
   pfx::for_each_pixel_weighted(src, pfx::is_region(bounds) ? mask : nullptr, dst, width, height,
                                vignette, pfx::oldphoto_pixel,
-                               [&](const pfx::Run& run, int32_t x0, uint32_t base) {
-                                 return pfx::neon::oldphoto(run, vignette, x0, base);
-                               });
+                               pfx::either_kernel(
+                                   [&](const pfx::Run& run, int32_t x0, uint32_t base) {
+                                     return pfx::neon::oldphoto(run, vignette, x0, base);
+                                   },
+                                   [&](const pfx::Run& run, int32_t x0, uint32_t base) {
+                                     return pfx::avx2::oldphoto(run, vignette.kx(),
+                                                                x0 - vignette.hw(), base);
+                                   }));
 }
 
 void fx_apply_oldphoto_texture(const uint32_t* src, uint32_t* dst, const uint32_t* texture,

@@ -108,11 +108,13 @@ PFX_NEON_KERNEL(size_t vignette_preview(const Run&, const PreviewVignette&, int3
 PFX_NEON_KERNEL(size_t oldphoto(const Run&, const PreviewVignette&, int32_t, uint32_t))
 }  // namespace neon
 
-// AVX2 kernels of the vignettes (looks/vignette_avx2.cpp), from the row's first column relative
-// to the centre, the factor times its multiplier (7 kx, or kx for the preview) and the row's base.
+// AVX2 kernels of the vignettes and the old photo (looks/vignette_avx2.cpp), from the row's first
+// column relative to the centre, the factor times its multiplier (7 kx, or kx for the preview) and
+// the row's base.
 namespace avx2 {
 PFX_AVX2_KERNEL(size_t vignette(const Run&, uint32_t, int32_t, uint32_t))
 PFX_AVX2_KERNEL(size_t vignette_preview(const Run&, uint32_t, int32_t, uint32_t))
+PFX_AVX2_KERNEL(size_t oldphoto(const Run&, uint32_t, int32_t, uint32_t))
 }  // namespace avx2
 
 // dst[i] = rule(src[i], x, y) for every pixel in row order; src and dst may be the same buffer.
