@@ -58,12 +58,16 @@ inline bool neon_kernels() {
 #endif
 
 // x86-64 kernels in AVX2 (*_avx2.cpp, the only files compiled for it), taken on the AVX2 and
-// AVX-512 paths. Elsewhere PFX_AVX2_KERNEL declares a stub like PFX_NEON_KERNEL's.
+// AVX-512 paths, and in AVX-512 (*_avx512.cpp), taken on the AVX-512 path. Elsewhere
+// PFX_AVX2_KERNEL and PFX_AVX512_KERNEL declare stubs like PFX_NEON_KERNEL's.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define PFX_AVX2_KERNELS 1
 #define PFX_AVX2_KERNEL(...) __VA_ARGS__;
+#define PFX_AVX512_KERNEL(...) __VA_ARGS__;
 #else
 #define PFX_AVX2_KERNEL(...) \
+  inline __VA_ARGS__ { return 0; }
+#define PFX_AVX512_KERNEL(...) \
   inline __VA_ARGS__ { return 0; }
 #endif
 
@@ -81,7 +85,13 @@ inline bool avx2_kernels() {
 // True when the build's hand-written kernels run: NEON on ARM, AVX2 on x86-64.
 inline bool vector_kernels() { return neon_kernels() || avx2_kernels(); }
 
-// The kernel of the build's family out of a NEON one and an AVX2 one (the other is a stub).
+// The x86-64 kernel of the path in force, out of an AVX2 one and an AVX-512 one.
+template <size_t (*Avx2)(const Run&), size_t (*Avx512)(const Run&)>
+inline size_t x86_kernel(const Run& run) {
+  return simd_path() == SimdPath::kAvx512 ? Avx512(run) : Avx2(run);
+}
+
+// The kernel of the build's family out of a NEON one and an x86-64 one (the other is a stub).
 template <class Neon, class Avx2>
 constexpr auto either_kernel(Neon neon_kernel, Avx2 avx2_kernel) {
   return [=](const auto&... args) -> size_t {

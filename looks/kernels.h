@@ -1,5 +1,5 @@
-// The NEON and AVX2 kernels of the looks (looks/*_neon.cpp, looks/*_avx2.cpp); in other builds,
-// stubs that leave every pixel to the portable rule (frame/kernel.h).
+// The NEON, AVX2 and AVX-512 kernels of the looks (looks/*_neon.cpp, *_avx2.cpp, *_avx512.cpp);
+// in other builds, stubs that leave every pixel to the portable rule (frame/kernel.h).
 #pragma once
 
 #include <cstddef>
@@ -36,3 +36,15 @@ PFX_AVX2_KERNEL(size_t yellowglow(const Run&))
 PFX_AVX2_KERNEL(size_t downlight_tail(const Run&))
 
 }  // namespace pfx::avx2
+
+// The same in AVX-512 (looks/preset_avx512.cpp).
+namespace pfx::avx512 {
+
+PFX_AVX512_KERNEL(size_t retro(const Run&))
+PFX_AVX512_KERNEL(size_t sunshine(const Run&))
+PFX_AVX512_KERNEL(size_t bluewash(const Run&))
+PFX_AVX512_KERNEL(size_t nostalgia(const Run&))
+PFX_AVX512_KERNEL(size_t yellowglow(const Run&))
+PFX_AVX512_KERNEL(size_t downlight_tail(const Run&))
+
+}  // namespace pfx::avx512

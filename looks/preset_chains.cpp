@@ -35,8 +35,8 @@ bool chain_args_ok(const uint32_t* src, const uint32_t* dst, int32_t width, int3
   return src != nullptr && dst != nullptr && pixel_count(width, height) <= kMaxPixels;
 }
 
-// The looks' passes as one rule per pixel, each with its NEON and AVX2 kernels
-// (looks/preset_neon.cpp, looks/preset_avx2.cpp).
+// The looks' passes as one rule per pixel, each with its NEON and x86-64 kernels
+// (looks/preset_neon.cpp, looks/preset_x86.h).
 auto retro() {
   // Seven rules: left to itself GCC calls the chain per pixel rather than inline it.
   const Saturation s5(5), s7(7);
@@ -63,14 +63,19 @@ auto downlight_tail() {
   return on_pixels(Contrast(9), Saturation(7), Gains(9, 9, 9), Exposure(13));
 }
 
-// Each look's kernel: NEON on ARM, AVX2 on x86-64.
+// Each look's kernel: NEON on ARM, AVX2 or AVX-512 on x86-64.
 namespace kernel {
-constexpr auto retro = either_kernel(neon::retro, avx2::retro);
-constexpr auto sunshine = either_kernel(neon::sunshine, avx2::sunshine);
-constexpr auto bluewash = either_kernel(neon::bluewash, avx2::bluewash);
-constexpr auto nostalgia = either_kernel(neon::nostalgia, avx2::nostalgia);
-constexpr auto yellowglow = either_kernel(neon::yellowglow, avx2::yellowglow);
-constexpr auto downlight_tail = either_kernel(neon::downlight_tail, avx2::downlight_tail);
+constexpr auto retro = either_kernel(neon::retro, x86_kernel<avx2::retro, avx512::retro>);
+constexpr auto sunshine =
+    either_kernel(neon::sunshine, x86_kernel<avx2::sunshine, avx512::sunshine>);
+constexpr auto bluewash =
+    either_kernel(neon::bluewash, x86_kernel<avx2::bluewash, avx512::bluewash>);
+constexpr auto nostalgia =
+    either_kernel(neon::nostalgia, x86_kernel<avx2::nostalgia, avx512::nostalgia>);
+constexpr auto yellowglow =
+    either_kernel(neon::yellowglow, x86_kernel<avx2::yellowglow, avx512::yellowglow>);
+constexpr auto downlight_tail =
+    either_kernel(neon::downlight_tail, x86_kernel<avx2::downlight_tail, avx512::downlight_tail>);
 }  // namespace kernel
 
 template <class Rule, class Kernel>

@@ -8,12 +8,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "adjust/rules_avx2.h"
-#include "frame/avx2.h"
+#include "frame/x86_lanes.h"
 #include "looks/vignette.h"
 
 namespace pfx::avx2 {
 namespace {
+
+inline __m256i splat(int32_t v) { return x86::splat16<__m256i>(v); }
 
 // The fall-off weights of a row, eight columns at a time from its first column d0 (relative to
 // the centre): max(0, base - term) >> 8 with term = (k d^2) >> TermShift. k d^2 is kept by its
@@ -126,7 +127,7 @@ inline __m256i flattened(__m256i v) {
 }
 
 // The old photo on a run of one row in blocks of sixteen: the curves on 16-bit planes (frame/
-// avx2.h), then each half's channels widened back in pixel order and weighed.
+// x86_lanes.h), then each half's channels widened back in pixel order and weighed.
 template <bool Masked>
 size_t oldphoto(const Run& run, uint32_t k, int32_t d0, uint32_t base) {
   const size_t n = run.n & ~size_t{15};
@@ -138,9 +139,9 @@ size_t oldphoto(const Run& run, uint32_t k, int32_t d0, uint32_t base) {
   for (size_t i = 0; i < n; i += 16) {
     const __m256i lo = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
     const __m256i hi = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 8));
-    const __m256i r = flattened(sepia_red(detail::plane<16>(lo, hi)));
-    const __m256i g = flattened(detail::plane<8>(lo, hi));
-    const __m256i b = flattened(sepia_blue(detail::plane<0>(lo, hi)));
+    const __m256i r = flattened(sepia_red(x86::plane<16>(lo, hi)));
+    const __m256i g = flattened(x86::plane<8>(lo, hi));
+    const __m256i b = flattened(sepia_blue(x86::plane<0>(lo, hi)));
     __m256i out_lo = weighed<22>(lo, _mm256_unpacklo_epi16(r, zero), _mm256_unpacklo_epi16(g, zero),
                                  _mm256_unpacklo_epi16(b, zero), weights.next());
     __m256i out_hi = weighed<22>(hi, _mm256_unpackhi_epi16(r, zero), _mm256_unpackhi_epi16(g, zero),
