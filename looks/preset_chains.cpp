@@ -35,32 +35,80 @@ bool chain_args_ok(const uint32_t* src, const uint32_t* dst, int32_t width, int3
   return src != nullptr && dst != nullptr && pixel_count(width, height) <= kMaxPixels;
 }
 
+// Rules on each channel alone (contrast, exposure, faded colour, the channel gains), one after
+// another, as one rule. On 32-bit ARM, where the rules run as scalar code, they are looked up in
+// three tables made per call: three loads a pixel are fewer instructions than their multiplies
+// and clamps (the NEON kernels work the rules out themselves, and other targets' loops vectorise
+// the arithmetic, where table reads would be gathers).
+#if defined(__arm__)
+constexpr bool kChannelRunsAsTables = true;
+#else
+constexpr bool kChannelRunsAsTables = false;
+#endif
+
+class ChannelTables {
+ public:
+  template <class... Rules>
+  explicit ChannelTables(const Rules&... rules) {
+    for (int32_t v = 0; v < 256; ++v) {
+      Rgb c{v, v, v};
+      ((c = rules(c)), ...);
+      t_[0][v] = static_cast<uint8_t>(c.r);
+      t_[1][v] = static_cast<uint8_t>(c.g);
+      t_[2][v] = static_cast<uint8_t>(c.b);
+    }
+  }
+
+  Rgb operator()(Rgb c) const { return {t_[0][c.r], t_[1][c.g], t_[2][c.b]}; }
+
+ private:
+  uint8_t t_[3][256];
+};
+
+template <class... Rules>
+auto per_channel(const Rules&... rules) {
+  if constexpr (kChannelRunsAsTables) {
+    return ChannelTables(rules...);
+  } else {
+    return [=](Rgb c) PFX_INLINE_RULE {
+      ((c = rules(c)), ...);
+      return c;
+    };
+  }
+}
+
 // The looks' passes as one rule per pixel, each with its NEON and x86-64 kernels
 // (looks/preset_neon.cpp, looks/preset_x86.h).
 auto retro() {
   // Seven rules: left to itself GCC calls the chain per pixel rather than inline it.
   const Saturation s5(5), s7(7);
   const Brightness b12(12), b11(11);
-  const Fade fade(50);
-  const Contrast c9(9), c12(12);
+  const auto fade = per_channel(Fade(50));
+  const auto c9 = per_channel(Contrast(9)), c12 = per_channel(Contrast(12));
   return [=](uint32_t p) __attribute__((always_inline)) {
     return pack(p, c12(b11(c9(s7(fade(b12(s5(channels_of(p)))))))));
   };
 }
-auto sunshine() { return on_pixels(Contrast(11), Temperature(14), Gains(11, 12, 8), Contrast(11)); }
+auto sunshine() {
+  return on_pixels(per_channel(Contrast(11)), Temperature(14),
+                   per_channel(Gains(11, 12, 8), Contrast(11)));
+}
 auto bluewash() {
-  return on_pixels(Contrast(12), Saturation(7), Temperature(6), Exposure(11), Gains(10, 9, 11));
+  return on_pixels(per_channel(Contrast(12)), Saturation(7), Temperature(6),
+                   per_channel(Exposure(11), Gains(10, 9, 11)));
 }
 auto nostalgia() {
-  return on_pixels(Brightness(12), Fade(50), Exposure(11), Saturation(7), Temperature(13));
+  return on_pixels(Brightness(12), per_channel(Fade(50), Exposure(11)), Saturation(7),
+                   Temperature(13));
 }
 auto yellowglow() {
-  return on_pixels(Fade(50), Temperature(12), Exposure(13), Saturation(8), Gains(13, 14, 9),
-                   Contrast(13));
+  return on_pixels(per_channel(Fade(50)), Temperature(12), per_channel(Exposure(13)), Saturation(8),
+                   per_channel(Gains(13, 14, 9), Contrast(13)));
 }
 // Downlight's passes after auto adjust.
 auto downlight_tail() {
-  return on_pixels(Contrast(9), Saturation(7), Gains(9, 9, 9), Exposure(13));
+  return on_pixels(per_channel(Contrast(9)), Saturation(7),
+                   per_channel(Gains(9, 9, 9), Exposure(13)));
 }
 
 // Each look's kernel: NEON on ARM, AVX2 or AVX-512 on x86-64.
