@@ -31,6 +31,47 @@ VintageLook::VintageLook(int32_t width, int32_t height)
     : vignette_(width < 2 || height < 2 ? 2 : width, width < 2 || height < 2 ? 2 : height),
       flat_(width < 2 || height < 2) {}
 
+namespace {
+
+ChannelMap channel_map(const ChannelTables& t) {
+  return ChannelMap([&](int32_t c) { return t.t[0][c]; }, [&](int32_t c) { return t.t[1][c]; },
+                    [&](int32_t c) { return t.t[2][c]; });
+}
+
+// The partial variant in passes, as the full look runs where kVintageInPasses: each row of the
+// clipped rectangle r in chunks small enough for the stack, through the passes into the chunk,
+// then the selected pixels taken from it. Memory stays one chunk whatever the image.
+void vintage_rows_in_passes(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
+                            int32_t height, const Rect& r) {
+  const ChannelMap before = channel_map(kVintageBefore), after = channel_map(kVintageAfter);
+  const VintageLook look(width, height);
+  const DividedVignette& v = look.vignette();
+  const bool vector = !look.flat() && avx2_kernels();
+  constexpr int32_t kChunk = 256;
+  uint32_t part[kChunk];
+  for (int32_t y = r.top; y <= r.bottom; ++y) {
+    const uint32_t base = look.row(y);
+    for (int32_t x0 = r.left; x0 <= r.right; x0 += kChunk) {
+      const int32_t len = r.right - x0 + 1 < kChunk ? r.right - x0 + 1 : kChunk;
+      const size_t n = static_cast<size_t>(len);
+      const size_t at =
+          static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x0);
+      map_channels(before, src + at, part, n);
+      fx_control_brightness_all(part, part, len, 1, 12);
+      map_channels(after, part, part, n);
+      const size_t done =
+          vector ? avx2::vignette(Run{part, nullptr, part, n}, 7 * v.kx(), x0 - v.hw(), base) : 0;
+      for (size_t k = done; k < n; ++k) {
+        const int32_t w = static_cast<int32_t>(look.weight(base, x0 + static_cast<int32_t>(k)));
+        const uint32_t p = part[k];
+        part[k] = pack(p, (w * red_of(p)) >> 20, (w * green_of(p)) >> 20, (w * blue_of(p)) >> 20);
+      }
+      for (size_t k = 0; k < n; ++k) dst[at + k] = mask[at + k] == 1 ? part[k] : src[at + k];
+    }
+  }
+}
+
+}  // namespace
 }  // namespace pfx
 
 extern "C" {
@@ -61,15 +102,10 @@ void fx_apply_vintage(const uint32_t* src, uint32_t* dst, int32_t width, int32_t
   if (pfx::kVintageInPasses) {
     // x86-64 vectorises brightness and the vignette and permutes the tables' bytes: four
     // passes, each of them vectorised, beat one of table reads a pixel.
-    const auto table = [](const pfx::ChannelTables& t) {
-      return pfx::ChannelMap([&](int32_t c) { return t.t[0][c]; },
-                             [&](int32_t c) { return t.t[1][c]; },
-                             [&](int32_t c) { return t.t[2][c]; });
-    };
     const size_t n = static_cast<size_t>(pfx::pixel_count(width, height));
-    pfx::map_channels(table(pfx::kVintageBefore), src, dst, n);
+    pfx::map_channels(pfx::channel_map(pfx::kVintageBefore), src, dst, n);
     fx_control_brightness_all(dst, dst, width, height, 12);
-    pfx::map_channels(table(pfx::kVintageAfter), dst, dst, n);
+    pfx::map_channels(pfx::channel_map(pfx::kVintageAfter), dst, dst, n);
     fx_apply_vignette(dst, dst, width, height);
     return;
   }
@@ -90,6 +126,10 @@ void fx_apply_vintage_partial(const uint32_t* src, const uint8_t* mask, uint32_t
   }
   const pfx::Rect r = pfx::clip_to_image(bounds, width, height);
   if (r.left > r.right || r.top > r.bottom) return;
+  if (pfx::kVintageInPasses) {
+    pfx::vintage_rows_in_passes(src, mask, dst, width, height, r);
+    return;
+  }
   const pfx::VintageLook look(width, height);
   pfx::look_rows(src, mask, dst, look, r, width);
 }
