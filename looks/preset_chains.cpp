@@ -11,19 +11,22 @@
 // next in registers, which gives the same pixels as one full-image pass per adjustment (none of
 // the fixed levels is refused) at the memory cost of one.
 //
-// The partial variants share preset compositing (looks/preset.h); those of the looks that are
-// one rule per pixel make it without a scratch image.
+// The partial variants share preset compositing (frame/compositing.h); those of the looks that
+// are one rule per pixel make it without a scratch image.
 #include <cstdint>
 
-#include "adjust/brightness_contrast.h"
-#include "adjust/exposure_hue.h"
-#include "adjust/faded_invert.h"
-#include "adjust/gains_colortone.h"
-#include "adjust/saturation_temperature.h"
+#include "adjust/brightness.h"
+#include "adjust/channel_gains.h"
+#include "adjust/contrast.h"
+#include "adjust/exposure.h"
+#include "adjust/faded_colour.h"
+#include "adjust/saturation.h"
+#include "adjust/temperature.h"
+#include "frame/compositing.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
+#include "frame/schedule.h"
 #include "looks/kernels.h"
-#include "looks/preset.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -36,16 +39,8 @@ bool chain_args_ok(const uint32_t* src, const uint32_t* dst, int32_t width, int3
 }
 
 // Rules on each channel alone (contrast, exposure, faded colour, the channel gains), one after
-// another, as one rule. On 32-bit ARM, where the rules run as scalar code, they are looked up in
-// three tables made per call: three loads a pixel are fewer instructions than their multiplies
-// and clamps (the NEON kernels work the rules out themselves, and other targets' loops vectorise
-// the arithmetic, where table reads would be gathers).
-#if defined(__arm__)
-constexpr bool kChannelRunsAsTables = true;
-#else
-constexpr bool kChannelRunsAsTables = false;
-#endif
-
+// another, as one rule: looked up in three tables made per call where the target's schedule
+// says so (schedule::kChainChannelTables), else worked out.
 class ChannelTables {
  public:
   template <class... Rules>
@@ -67,7 +62,7 @@ class ChannelTables {
 
 template <class... Rules>
 auto per_channel(const Rules&... rules) {
-  if constexpr (kChannelRunsAsTables) {
+  if constexpr (schedule::kChainChannelTables) {
     return ChannelTables(rules...);
   } else {
     return [=](Rgb c) PFX_INLINE_RULE {
@@ -78,7 +73,7 @@ auto per_channel(const Rules&... rules) {
 }
 
 // The looks' passes as one rule per pixel, each with its NEON and x86-64 kernels
-// (looks/preset_neon.cpp, looks/preset_x86.h).
+// (looks/preset_chains_neon.cpp, looks/preset_x86.h).
 auto retro() {
   // Seven rules: left to itself GCC calls the chain per pixel rather than inline it.
   const Saturation s5(5), s7(7);
@@ -167,7 +162,7 @@ void fx_apply_yellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int3
 }
 
 // The partial variants of the looks that are one rule per pixel need no scratch image
-// (looks/preset.h); downlight's depends on the whole image through auto adjust.
+// (frame/compositing.h); downlight's depends on the whole image through auto adjust.
 void fx_apply_retro_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                             int32_t height, int32_t left, int32_t right, int32_t top,
                             int32_t bottom) {
@@ -208,65 +203,6 @@ void fx_apply_yellowglow_partial(const uint32_t* src, const uint8_t* mask, uint3
                                  int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom},
                         pfx::yellowglow(), pfx::kernel::yellowglow);
-}
-
-void applyRetro(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_retro(src, dst, width, height);
-}
-
-void applyRetroPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                       int32_t height, int32_t left, int32_t right, int32_t top, int32_t bottom) {
-  fx_apply_retro_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applySunshine(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_sunshine(src, dst, width, height);
-}
-
-void applySunshinePartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                          int32_t height, int32_t left, int32_t right, int32_t top,
-                          int32_t bottom) {
-  fx_apply_sunshine_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyDownlight(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_downlight(src, dst, width, height);
-}
-
-void applyDownlightPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                           int32_t height, int32_t left, int32_t right, int32_t top,
-                           int32_t bottom) {
-  fx_apply_downlight_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyBluewash(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_bluewash(src, dst, width, height);
-}
-
-void applyBluewashPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                          int32_t height, int32_t left, int32_t right, int32_t top,
-                          int32_t bottom) {
-  fx_apply_bluewash_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyNostalgia(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_nostalgia(src, dst, width, height);
-}
-
-void applyNostalgiaPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                           int32_t height, int32_t left, int32_t right, int32_t top,
-                           int32_t bottom) {
-  fx_apply_nostalgia_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyYellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_yellowglow(src, dst, width, height);
-}
-
-void applyYellowglowPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                            int32_t height, int32_t left, int32_t right, int32_t top,
-                            int32_t bottom) {
-  fx_apply_yellowglow_partial(src, mask, dst, width, height, left, right, top, bottom);
 }
 
 }  // extern "C"

@@ -6,12 +6,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "adjust/brightness_contrast.h"
-#include "adjust/exposure_hue.h"
-#include "adjust/faded_invert.h"
-#include "adjust/gains_colortone.h"
+#include "adjust/brightness.h"
+#include "adjust/channel_gains.h"
+#include "adjust/contrast.h"
+#include "adjust/exposure.h"
+#include "adjust/faded_colour.h"
 #include "adjust/rules_x86.h"
-#include "adjust/saturation_temperature.h"
+#include "adjust/saturation.h"
+#include "adjust/temperature.h"
 #include "frame/x86_lanes.h"
 
 namespace pfx::x86 {
