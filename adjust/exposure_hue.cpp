@@ -9,6 +9,7 @@
 
 #include "adjust/channel_map.h"
 #include "adjust/exposure_hue.h"
+#include "adjust/hsv_kernels.h"
 #include "adjust/kernels.h"
 #include "frame/frame.h"
 #include "frame/hsv.h"
@@ -53,6 +54,11 @@ class HueTurn {
   // which also keeps this test out of the pixel loop.
   bool turns() const { return shift_ != 0; }
 
+  // The same turn in eight-pixel blocks where the build has NEON.
+  auto kernel() const {
+    return [shift = shift_](const Run& run) { return neon::hue_kernel(run, shift); };
+  }
+
   Rgb operator()(Rgb c) const {
     const Hsv hsv = rgb_to_hsv(c.r, c.g, c.b);
     int32_t h = hsv.h + shift_;
@@ -95,7 +101,8 @@ int32_t fx_control_hue_all(const uint32_t* src, uint32_t* dst, int32_t width, in
   const pfx::HueTurn turn(level);
   if (!turn.turns())
     return pfx::status(pfx::for_each_pixel(src, dst, width, height, pfx::unchanged));
-  return pfx::status(pfx::for_each_pixel(src, dst, width, height, pfx::on_pixels(turn)));
+  return pfx::status(
+      pfx::for_each_pixel(src, dst, width, height, pfx::on_pixels(turn), turn.kernel()));
 }
 
 int32_t fx_control_hue(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
@@ -106,8 +113,8 @@ int32_t fx_control_hue(const uint32_t* src, const uint8_t* mask, uint32_t* dst, 
   if (!turn.turns()) {
     return pfx::status(pfx::edit_selected(src, mask, dst, width, height, bounds, pfx::unchanged));
   }
-  return pfx::status(
-      pfx::edit_selected(src, mask, dst, width, height, bounds, pfx::on_pixels(turn)));
+  return pfx::status(pfx::edit_selected(src, mask, dst, width, height, bounds, pfx::on_pixels(turn),
+                                        turn.kernel()));
 }
 
 void controlExposure(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,

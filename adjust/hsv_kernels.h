@@ -1,0 +1,17 @@
+// The NEON kernels of the adjustments that go through HSV (adjust/hue_neon.cpp,
+// adjust/colortone_neon.cpp); in other builds, stubs that leave every pixel to the portable
+// rule (frame/kernel.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "frame/kernel.h"
+
+namespace pfx::neon {
+
+// The hue turned by the given degrees, the rule of controlHue; does nothing (returns 0) for
+// turns of more than 180 degrees either way, beyond the levels 0..20.
+PFX_NEON_KERNEL(size_t hue_kernel(const Run&, int32_t))
+
+}  // namespace pfx::neon
