@@ -10,6 +10,7 @@
 
 #include "adjust/channel_map.h"
 #include "adjust/gains_colortone.h"
+#include "adjust/hsv_kernels.h"
 #include "adjust/kernels.h"
 #include "frame/frame.h"
 #include "frame/hsv.h"
@@ -72,7 +73,9 @@ void fx_adjust_RGB(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int3
 int32_t fx_change_colortone(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
                             int32_t hue) {
   if (src == nullptr || dst == nullptr || hue < 0 || hue > 360) return PHOTOFX_INVALID_ARGUMENT;
-  const bool done = pfx::for_each_pixel_by_table(src, dst, width, height, pfx::ToneMap(hue));
+  const auto kernel = [hue](const pfx::Run& run) { return pfx::neon::tone_kernel(run, hue); };
+  const bool done =
+      pfx::for_each_pixel_by_table(src, dst, width, height, pfx::ToneMap(hue), kernel);
   return done ? PHOTOFX_SUCCESS : PHOTOFX_INVALID_ARGUMENT;
 }
 

@@ -14,4 +14,7 @@ namespace pfx::neon {
 // turns of more than 180 degrees either way, beyond the levels 0..20.
 PFX_NEON_KERNEL(size_t hue_kernel(const Run&, int32_t))
 
+// Colour tone in the given hue (0..360), the rule of fx_change_colortone; no mask.
+PFX_NEON_KERNEL(size_t tone_kernel(const Run&, int32_t))
+
 }  // namespace pfx::neon

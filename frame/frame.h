@@ -113,14 +113,15 @@ inline bool for_each_pixel(const uint32_t* src, uint32_t* dst, int32_t width, in
 
 // The full-variant frame for rules that look their results up in tables. Vectorised, each
 // table read becomes a gather, which is slower than plain loads on the CPUs measured, so this
-// loop is left scalar.
-template <class Rule>
+// loop is left scalar. A vector kernel, where the build has one, does what it can first.
+template <class Rule, class Kernel = NoKernel>
 inline bool for_each_pixel_by_table(const uint32_t* src, uint32_t* dst, int32_t width,
-                                    int32_t height, Rule&& rule) {
+                                    int32_t height, Rule&& rule, Kernel&& kernel = {}) {
   if (src == nullptr || dst == nullptr) return false;
   const int64_t n = pixel_count(width, height);
   if (n > kMaxPixels) return false;
-  for (size_t i = 0; i < static_cast<size_t>(n); ++i) dst[i] = rule(src[i]);
+  const size_t done = neon_kernels() ? kernel(Run{src, nullptr, dst, static_cast<size_t>(n)}) : 0;
+  for (size_t i = done; i < static_cast<size_t>(n); ++i) dst[i] = rule(src[i]);
   return true;
 }
 

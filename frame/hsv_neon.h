@@ -35,6 +35,9 @@ namespace pfx::neon {
 #endif
 }
 
+// The conversions' factors 60 and 1092 (65536 / 60), as one register of multipliers by lane.
+[[gnu::always_inline]] inline int16x4_t factors() { return constants(60, 1092, 0, 0); }
+
 // One block's colours in HSV, in the forms the way back wants them: the hue in whole degrees
 // but not yet brought into 0..359 (see wrapped), the saturation s (16.16, 0..65536) as s >> 4 and
 // as s held to 65535, which gives the same channels as 65536 for values up to 255 (see to_rgb), and
@@ -66,7 +69,7 @@ struct Hsv8 {
   const uint8x8_t b = vbsl_u8(red, c.b, vbsl_u8(green, c.r, c.g));
   // 60 (a - b) fits 16 signed bits; the products with the reciprocal of d (at most 65536 |d|)
   // fit 32.
-  const int16x8_t diff = vmulq_n_s16(vreinterpretq_s16_u16(vsubl_u8(a, b)), 60);
+  const int16x8_t diff = vmulq_lane_s16(vreinterpretq_s16_u16(vsubl_u8(a, b)), factors(), 0);
   const int32x4_t y_lo =
       vmulq_s32(vreinterpretq_s32_u32(reciprocal(d_lo)), vmovl_s16(vget_low_s16(diff)));
   const int32x4_t y_hi =
@@ -93,8 +96,9 @@ struct Hsv8 {
 // portable conversion's own test for it gives.
 [[gnu::always_inline]] inline Rgb8 to_rgb(const Hsv8& hsv) {
   const uint16x8_t h = vreinterpretq_u16_s16(hsv.h);
-  const uint32x4_t x_lo = vmull_n_u16(vget_low_u16(h), 1092);
-  const uint32x4_t x_hi = vmull_n_u16(vget_high_u16(h), 1092);
+  const uint16x4_t sixtieth = vreinterpret_u16_s16(factors());
+  const uint32x4_t x_lo = vmull_lane_u16(vget_low_u16(h), sixtieth, 1);
+  const uint32x4_t x_hi = vmull_lane_u16(vget_high_u16(h), sixtieth, 1);
   const uint16x8_t sector16 = vcombine_u16(vshrn_n_u32(x_lo, 16), vshrn_n_u32(x_hi, 16));
   const uint16x8_t f = vcombine_u16(vmovn_u32(x_lo), vmovn_u32(x_hi));
   // q takes f >> 4 and serves the odd sectors only, t takes (65536 - f) >> 4 (which is

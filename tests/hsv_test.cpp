@@ -25,7 +25,8 @@ TEST(HsvTables, AreTheTruncatedReciprocals) {
 
 // Every pair of largest and smallest channel, the middle one tied to either or halfway, in all
 // six channel orders, alpha varying: every reciprocal the conversion takes (of the largest
-// channel and of the spread), every sector and every tie.
+// channel and of the spread), every sector and every tie. kWidth pixels a row.
+constexpr int32_t kWidth = 771;
 std::vector<uint32_t> every_spread() {
   std::vector<uint32_t> px;
   for (uint32_t hi = 0; hi < 256; ++hi) {
@@ -41,26 +42,27 @@ std::vector<uint32_t> every_spread() {
       }
     }
   }
+  px.resize((px.size() + kWidth - 1) / kWidth * kWidth, 0xFF808080u);
   return px;
 }
 
 class HsvPaths : public pfx::test::EveryPath {
  protected:
-  // The effect on the spread image (as one row, and masked every third pixel) on the path under
+  // The effect on the spread image (whole, and masked every third pixel) on the path under
   // test, held to the portable path.
   template <class Effect>
   void expect_portable(const char* what, const Effect& effect) {
     static const std::vector<uint32_t> src = every_spread();
-    const auto w = static_cast<int32_t>(src.size());
+    const auto h = static_cast<int32_t>(src.size() / kWidth);
     std::vector<uint8_t> mask(src.size());
     for (size_t i = 0; i < mask.size(); ++i) mask[i] = i % 3 == 0 ? 1 : static_cast<uint8_t>(i);
     std::vector<uint32_t> want(src.size()), got(src.size());
     const uint8_t* masks[2] = {nullptr, mask.data()};
     for (const uint8_t* m : masks) {
       pfx::force_simd_path(pfx::SimdPath::kPortable);
-      effect(src.data(), m, want.data(), w);
+      effect(src.data(), m, want.data(), h);
       pfx::force_simd_path(GetParam());
-      effect(src.data(), m, got.data(), w);
+      effect(src.data(), m, got.data(), h);
       size_t first = 0;
       while (first < src.size() && want[first] == got[first]) ++first;
       ASSERT_EQ(first, src.size())
@@ -72,9 +74,36 @@ class HsvPaths : public pfx::test::EveryPath {
 
 TEST_P(HsvPaths, HueTurnsEverySpreadAsThePortablePath) {
   for (const int32_t level : {0, 3, 9, 11, 17, 20, 30}) {
-    expect_portable("hue", [&](const uint32_t* s, const uint8_t* m, uint32_t* d, int32_t w) {
-      controlHuePartial(s, m, d, w, 1, level, 0, m ? w - 1 : -1, 0, 0);
+    expect_portable("hue", [&](const uint32_t* s, const uint8_t* m, uint32_t* d, int32_t h) {
+      controlHuePartial(s, m, d, kWidth, h, level, 0, m ? kWidth - 1 : -1, 0, h - 1);
     });
+  }
+}
+
+// The blur mixes the spread's neighbours, which reach the conversion as they are only on the
+// edges; at levels 0 and 100 the curve keeps every value or saturates.
+TEST_P(HsvPaths, SoftGlowAsThePortablePath) {
+  for (const int32_t level : {0, 100}) {
+    expect_portable("glow", [&](const uint32_t* s, const uint8_t* m, uint32_t* d, int32_t h) {
+      fx_softglow_partial(s, m, d, kWidth, h, level, 0, m ? kWidth - 1 : -1, 0, h - 1);
+    });
+  }
+}
+
+TEST_P(HsvPaths, ColourTonePaintsEveryValueInEveryHueAsThePortablePath) {
+  std::vector<uint32_t> src(256 * 6);
+  for (uint32_t i = 0; i < src.size(); ++i) {
+    const uint32_t v = i / 6, low = v * (i % 6) / 5;
+    src[i] = (i * 37 & 0xFFu) << 24 | (i % 3 == 0 ? v << 16 | low : low << 16 | v << (8 * (i % 2)));
+  }
+  std::vector<uint32_t> want(src.size()), got(src.size());
+  const auto w = static_cast<int32_t>(src.size());
+  for (int32_t hue = 0; hue <= 360; ++hue) {
+    pfx::force_simd_path(pfx::SimdPath::kPortable);
+    ASSERT_EQ(fx_change_colortone(src.data(), want.data(), w, 1, hue), PHOTOFX_SUCCESS);
+    pfx::force_simd_path(GetParam());
+    ASSERT_EQ(fx_change_colortone(src.data(), got.data(), w, 1, hue), PHOTOFX_SUCCESS);
+    ASSERT_EQ(got, want) << "hue " << hue;
   }
 }
 
