@@ -1,5 +1,5 @@
 // The NEON kernels of the adjustments that go through HSV (adjust/hue_neon.cpp,
-// adjust/colortone_neon.cpp); in other builds, stubs that leave every pixel to the portable
+// adjust/colour_tone_neon.cpp); in other builds, stubs that leave every pixel to the portable
 // rule (frame/kernel.h).
 #pragma once
 
