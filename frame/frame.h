@@ -128,14 +128,16 @@ inline void map_pixels_by_table(const uint32_t* src, uint32_t* dst, size_t n, co
   for (size_t i = 0; i < n; ++i) dst[i] = rule(src[i]);
 }
 
-// The full-variant frame for rules that look their results up in tables.
-template <class Rule>
+// The full-variant frame for rules that look their results up in tables. A vector kernel of the
+// rule, where the build has one, does what it can first.
+template <class Rule, class Kernel = NoKernel>
 inline bool for_each_pixel_by_table(const uint32_t* src, uint32_t* dst, int32_t width,
-                                    int32_t height, Rule&& rule) {
+                                    int32_t height, Rule&& rule, Kernel&& kernel = {}) {
   if (src == nullptr || dst == nullptr) return false;
   const int64_t n = pixel_count(width, height);
   if (n > kMaxPixels) return false;
-  map_pixels_by_table(src, dst, static_cast<size_t>(n), rule);
+  const size_t done = neon_kernels() ? kernel(Run{src, nullptr, dst, static_cast<size_t>(n)}) : 0;
+  map_pixels_by_table(src + done, dst + done, static_cast<size_t>(n) - done, rule);
   return true;
 }
 
