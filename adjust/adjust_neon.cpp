@@ -1,5 +1,5 @@
 // NEON kernels of the adjustments: the rules of adjust/rules_neon.h over a Run.
-#if defined(__ARM_NEON)
+#if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <cstddef>
 

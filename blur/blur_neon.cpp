@@ -1,7 +1,7 @@
 // NEON kernels of the blur family: a line of the Gaussian, the column sums of the upscaling, and
 // the composited and restored rows. Each gives the bits of the portable loop it stands in for
 // (gaussian.cpp, composite.cpp, tiltshift.cpp); the comments say why the lanes hold the values.
-#if defined(__ARM_NEON)
+#if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <arm_neon.h>
 

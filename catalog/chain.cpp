@@ -1,6 +1,7 @@
 // Parsing chains of effects and running them.
 #include "catalog/chain.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string>
 #include <utility>
@@ -34,15 +35,16 @@ std::string parse_step(size_t index, Step& step, Words& words, ChainHost* host) 
   bool options_done = false;
   while (!words.done() && (options_done || !is_separator(words.peek()))) {
     const std::string& word = words.next();
-    if (options_done || word.size() < 2 || word[0] != '-') {
-      if (!options_done && looks_like_separator(word)) {
-        return "'" + word + "' does not separate steps" + kSeparatorHint;
-      }
-      step.positional.push_back(word);
+    if (word == "--" && !options_done) {
+      options_done = true;
       continue;
     }
-    if (word == "--") {
-      options_done = true;
+    // "->" and "-|" too, which would otherwise be taken for options.
+    if (!options_done && looks_like_separator(word)) {
+      return "'" + word + "' does not separate steps" + kSeparatorHint;
+    }
+    if (options_done || word.size() < 2 || word[0] != '-') {
+      step.positional.push_back(word);
       continue;
     }
     Option opt = split_option(word);
@@ -60,6 +62,9 @@ std::string parse_step(size_t index, Step& step, Words& words, ChainHost* host) 
         continue;
       }
       if (!long_form) return "unknown option " + word;
+      // Named as unknown before any value is looked for: "--strip" at the end of a step is not
+      // an option missing its value.
+      return set_param(e, opt.name, opt.value, step.settings);
     }
     if (!words.take_value(opt)) return "--" + opt.name + " needs a value";
     SelectionRequest& s = step.selection;
@@ -100,7 +105,9 @@ Option split_option(const std::string& word) {
 
 bool Words::take_value(Option& option) {
   if (option.has_value) return true;
-  if (done() || is_separator(peek())) return false;
+  // Neither a separator nor the next option ("--level --rect 1,2,3,4" misses its level): a value
+  // that begins with "--" is written --name=--value.
+  if (done() || is_separator(peek()) || peek().rfind("--", 0) == 0) return false;
   option.value = next();
   option.has_value = true;
   return true;
@@ -119,14 +126,15 @@ std::vector<std::string> split_words(std::string_view text) {
     while (end < text.size() && !space(text[end])) ++end;
     std::string_view word = text.substr(i, end - i);
     i = end;
-    // ", contrast" and "13, contrast" and "13 ,contrast": the comma stands apart.
-    const bool lead = word.size() > 1 && word.front() == ',';
-    if (lead) word.remove_prefix(1);
-    const bool trail = word.size() > 1 && word.back() == ',';
-    if (trail) word.remove_suffix(1);
-    if (lead) words.emplace_back(kStepSeparator);
-    words.emplace_back(word);
-    if (trail) words.emplace_back(kStepSeparator);
+    // ", contrast" and "13, contrast" and "13 ,contrast": the comma stands apart. Every comma at
+    // either end does, so that the words joined by spaces split into the same words again.
+    const size_t lead = std::min(word.size(), word.find_first_not_of(','));
+    word.remove_prefix(lead);
+    const size_t trail = word.empty() ? 0 : word.size() - 1 - word.find_last_not_of(',');
+    word.remove_suffix(trail);
+    words.insert(words.end(), lead, std::string(kStepSeparator));
+    if (!word.empty()) words.emplace_back(word);
+    words.insert(words.end(), trail, std::string(kStepSeparator));
   }
   return words;
 }
@@ -169,7 +177,7 @@ std::string parse_chain(std::span<const std::string> words, ChainHost* host,
     step.effect = find_effect(name);
     if (step.effect == nullptr) {
       std::string err = "unknown effect '" + name + "'";
-      if (!name.empty() && name.back() == ',') err += kSeparatorHint;
+      if (!name.empty() && (name.front() == ',' || name.back() == ',')) err += kSeparatorHint;
       if (host != nullptr) err += host->effects_hint();
       return label(index, step) + err;
     }

@@ -63,7 +63,7 @@ class Words {
   const std::string& peek() const { return words_[pos_]; }
   const std::string& next() { return words_[pos_++]; }
   // The value of an option that needs one: after '=', else the next word unless that is a step
-  // separator. False when there is none.
+  // separator or begins with "--". False when there is none.
   bool take_value(Option& option);
 
  private:
@@ -84,8 +84,8 @@ class ChainHost {
 };
 
 // Splits a chain written as one string into its words at white space. A ',' standing apart
-// from the words after it ("13, contrast" or "13 ,contrast") becomes a separator of its own,
-// while one inside a word ("--rect 1,2,3,4") stays.
+// from the words after it ("13, contrast" or "13 ,contrast") becomes a separator of its own, as
+// does every ',' at either end of a word, while one inside a word ("--rect 1,2,3,4") stays.
 std::vector<std::string> split_words(std::string_view text);
 
 // Parses the words into steps (at least one). `host` may be null: every option then belongs to

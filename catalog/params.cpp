@@ -18,9 +18,15 @@ std::string format_number(double v) {
   return buf;
 }
 
+// One sign at most: "+3" and "-3", not "+-3" or "++3".
+bool drop_plus(std::string_view& text) {
+  const bool plus = !text.empty() && text.front() == '+';
+  if (plus) text.remove_prefix(1);
+  return !text.empty() && text.front() != '+' && !(plus && text.front() == '-');
+}
+
 bool parse_integer(std::string_view text, double& out) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
+  if (!drop_plus(text)) return false;
   int64_t v = 0;
   const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
   if (ec != std::errc() || end != text.data() + text.size()) return false;
@@ -30,8 +36,7 @@ bool parse_integer(std::string_view text, double& out) {
 }
 
 bool parse_real(std::string_view text, double& out) {
-  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-  if (text.empty() || text.front() == '+') return false;
+  if (!drop_plus(text)) return false;
   // Plain decimal notation only: no white space, hex, "inf" or "nan". strtod converts, since
   // not every C++ library reads a double with from_chars (emscripten's does not).
   if (text.find_first_not_of("0123456789.eE+-") != std::string_view::npos) return false;

@@ -14,8 +14,10 @@ bool parse_four(std::string_view text, int32_t (&out)[4]) {
     const size_t comma = text.find(',');
     if ((comma == std::string_view::npos) != (i == 3)) return false;
     std::string_view item = text.substr(0, comma);
-    if (!item.empty() && item.front() == '+') item.remove_prefix(1);
-    if (item.empty() || item.front() == '+') return false;
+    // One sign at most: "+3" and "-3", not "+-3" or "++3".
+    const bool plus = !item.empty() && item.front() == '+';
+    if (plus) item.remove_prefix(1);
+    if (item.empty() || item.front() == '+' || (plus && item.front() == '-')) return false;
     const auto [end, ec] = std::from_chars(item.data(), item.data() + item.size(), out[i]);
     if (ec != std::errc() || end != item.data() + item.size()) return false;
     if (i < 3) text.remove_prefix(comma + 1);

@@ -1,5 +1,6 @@
-# The ARMv7-A soft-float build with NEON allowed, for cores that have it: the same calling
-# convention and the same results, with the compiler free to vectorise the pixel loops in NEON.
+# The ARMv7-A soft-float build for hosts that ship only to cores with NEON: the same calling
+# convention and the same results, with the whole library compiled for NEON, so that the
+# compiler may vectorise every pixel loop in it, not only the hot loops the armv7 library copies.
 # (NEON's single-precision arithmetic is not IEEE-exact, which is why the compiler only uses it
 # for integer loops here; the library's few floating-point steps stay in VFP.)
 set(PHOTOFX_ARM_FPU neon-vfpv3)

@@ -1,6 +1,7 @@
 # Cross build for 32-bit ARM Linux: ARMv7-A, glibc, soft-float calling convention (floating
 # point arguments travel in integer registers) with the VFPv3-D16 unit every ARMv7-A core with
-# floating point has. No NEON: the base build must run on any such core.
+# floating point has. The library runs on any such core: only its NEON kernels are compiled for
+# NEON (CMakeLists.txt), and it takes them where the CPU has NEON.
 #
 # Debian's g++-arm-linux-gnueabi provides the compiler and sysroot; qemu-user runs the results,
 # so ctest works unchanged on the build machine.

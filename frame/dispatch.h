@@ -13,7 +13,11 @@
 //
 // The loop is written as a function with its own arguments (restrict-qualified where they
 // cannot alias) and called from a lambda: the copies are flattened, so everything the lambda
-// calls is compiled into each copy with that copy's instructions. Elsewhere (ARM, clang, the
+// calls is compiled into each copy with that copy's instructions.
+//
+// The 32-bit ARM library is built for cores without NEON (only its kernels are compiled for
+// NEON, frame/kernel.h), so there a hot loop gets a second copy that the compiler may vectorise
+// in NEON, taken on the NEON path. Elsewhere (AArch64, whose baseline has NEON, clang, the
 // PHOTOFX_NO_CLONES build) the lambda is simply called and the one portable loop is built.
 #pragma once
 
@@ -21,6 +25,9 @@
 
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(PHOTOFX_NO_CLONES)
 #define PFX_X86_COPIES 1
+#elif defined(__GNUC__) && !defined(__clang__) && defined(__arm__) && !defined(__ARM_NEON) && \
+    !defined(PHOTOFX_NO_CLONES)
+#define PFX_ARM_COPIES 1
 #endif
 
 // Tells GCC that a loop carries no dependence between iterations, so that it vectorises it
@@ -72,6 +79,35 @@ inline void wide_vector_paths(const F& f) {
   } else {
     run_baseline(f);
   }
+}
+
+#elif defined(PFX_ARM_COPIES)
+
+// In pfx::neon with the kernels: the only functions allowed NEON instructions
+// (tests/check_neon_confined.py).
+namespace neon {
+template <class F>
+__attribute__((target("fpu=neon-vfpv3"), flatten, noinline)) void run_copy(const F& f) {
+  f();
+}
+}  // namespace neon
+template <class F>
+__attribute__((flatten, noinline)) void run_plain(const F& f) {
+  f();
+}
+
+// f() compiled for NEON or for VFPv3-D16 alone.
+template <class F>
+inline void vector_paths(const F& f) {
+  if (simd_path() == SimdPath::kNeon) {
+    neon::run_copy(f);
+  } else {
+    run_plain(f);
+  }
+}
+template <class F>
+inline void wide_vector_paths(const F& f) {
+  vector_paths(f);
 }
 
 #else

@@ -4,9 +4,13 @@
 // must give exactly the pixels its portable rule gives; the frames (frame/frame.h) call it first
 // and let the rule finish what it left, so a kernel may stop short (it works in blocks, or the
 // arguments fall outside the ranges it is written for). Kernels live in their family's *_neon.cpp
-// file and run only on the NEON path (simd_path(), PHOTOFX_SIMD=portable turns them off). In a
-// build without NEON, PFX_NEON_KERNEL declares a stub that does nothing, so the entry points name
-// their kernels without conditionals and the compiler drops the call.
+// file and run only on the NEON path (simd_path(), PHOTOFX_SIMD=portable turns them off).
+//
+// Every ARM build carries them. On AArch64 NEON is part of the architecture; on 32-bit ARM only
+// the *_neon.cpp files are compiled for NEON and the rest of the library for VFPv3-D16, so one
+// library runs on cores with and without NEON and takes the kernels where the CPU has them
+// (frame/simd_path.cpp). Elsewhere PFX_NEON_KERNEL declares a stub that does nothing, so the
+// entry points name their kernels without conditionals and the compiler drops the call.
 #pragma once
 
 #include <cstddef>
@@ -30,9 +34,13 @@ struct NoKernel {
   size_t operator()(const Run&) const { return 0; }
 };
 
-// True when the NEON kernels run: a build for NEON, on the NEON path.
+#if defined(__arm__) || defined(__aarch64__)
+#define PFX_NEON_KERNELS 1
+#endif
+
+// True when the NEON kernels run: an ARM build, on the NEON path.
 inline bool neon_kernels() {
-#if defined(__ARM_NEON)
+#ifdef PFX_NEON_KERNELS
   return simd_path() == SimdPath::kNeon;
 #else
   return false;
@@ -41,7 +49,7 @@ inline bool neon_kernels() {
 
 }  // namespace pfx
 
-#if defined(__ARM_NEON)
+#ifdef PFX_NEON_KERNELS
 #define PFX_NEON_KERNEL(...) __VA_ARGS__;
 #else
 #define PFX_NEON_KERNEL(...) \

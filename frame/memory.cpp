@@ -32,6 +32,12 @@ void* fx_malloc(uint32_t count, uint32_t size) {
 }
 
 void* fx_realloc(void* ptr, uint32_t size) {
+  // Shrinking a block to nothing frees it and gives null, as glibc's realloc does; other C
+  // libraries (wasm's among them) hand back a fresh block instead, and hosts must see one rule.
+  if (ptr != nullptr && size == 0) {
+    std::free(ptr);
+    return nullptr;
+  }
   if (!pfx::allocation_allowed()) return nullptr;
   return std::realloc(ptr, size);
 }

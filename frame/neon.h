@@ -1,7 +1,13 @@
 // The NEON side of the frame: eight pixels at a time as three planes of channel bytes, and the
-// loop that runs a kernel's block over a Run. Included by the *_neon.cpp files only, which the
-// armv7-neon build compiles with NEON; every rule written here has a portable twin it is tested
-// against bit for bit.
+// loop that runs a kernel's block over a Run. Included by the *_neon.cpp files only, which every
+// ARM build compiles with NEON; every rule written here has a portable twin it is tested against
+// bit for bit.
+//
+// On 32-bit ARM the rest of the library runs on cores without NEON, so a kernel file defines
+// nothing outside pfx::neon, and what it calls from the shared headers must not end up as the
+// library's one copy of an inline function: CMakeLists.txt links the kernel objects last, and
+// tests/check_neon_confined.py fails the build's tests when any function outside pfx::neon holds
+// a NEON instruction.
 //
 // Conventions of the rules: a channel plane is a uint8x8_t of eight values 0..255; wider
 // intermediate values live in int16x8_t lanes, whose arithmetic wraps like the unsigned words it

@@ -4,6 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__arm__) && !defined(__ARM_NEON)
+#include <asm/hwcap.h>  // HWCAP_NEON
+#include <sys/auxv.h>
+#endif
+
 namespace pfx {
 namespace {
 
@@ -21,9 +26,14 @@ bool available(SimdPath path) {
       return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
              __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0;
 #endif
-#if defined(__ARM_NEON)
+#if defined(__aarch64__) || defined(__ARM_NEON)
     case SimdPath::kNeon:
-      return true;
+      return true;  // part of AArch64; on 32-bit ARM, a build that requires it throughout
+#elif defined(__arm__)
+    case SimdPath::kNeon:
+      // Only the kernels are built for NEON; they run where Linux reports the unit (the
+      // auxiliary vector's hardware capabilities), so one library serves both kinds of core.
+      return (getauxval(AT_HWCAP) & HWCAP_NEON) != 0;
 #endif
 #if defined(__wasm_simd128__)
     case SimdPath::kWasm128:

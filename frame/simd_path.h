@@ -18,7 +18,7 @@ enum class SimdPath : uint8_t {
   kPortable = 0,  // plain loops, no hand-written vectors, no byte permutes; the reference
   kAvx2,          // x86-64: AVX2 clones of the hot loops
   kAvx512,        // x86-64: AVX-512 clones, and byte permutes where the CPU has them
-  kNeon,          // ARMv7 built with NEON: hand-written NEON loops
+  kNeon,          // ARM: hand-written NEON kernels (AArch64; ARMv7 where the CPU has NEON)
   kWasm128,       // WebAssembly built with SIMD128
 };
 

@@ -43,6 +43,7 @@ extern "C" {
 /* Both give null when count x size passes 32 bits, on every target; calloc's block is zeroed. */
 PHOTOFX_API void* fx_calloc(uint32_t count, uint32_t size);
 PHOTOFX_API void* fx_malloc(uint32_t count, uint32_t size);
+/* realloc; with ptr not null and size 0 it frees ptr and gives null, on every target. */
 PHOTOFX_API void* fx_realloc(void* ptr, uint32_t size);
 PHOTOFX_API void fx_free(void* ptr);
 PHOTOFX_API void* fx_memset(void* ptr, int32_t value, uint32_t count);   /* returns ptr */

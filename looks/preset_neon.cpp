@@ -1,6 +1,6 @@
 // NEON kernels of the preset chains: the adjustments' NEON rules (adjust/rules_neon.h) in the
 // order and with the levels of looks/preset_chains.cpp, fused into one pass.
-#if defined(__ARM_NEON)
+#if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <cstddef>
 

@@ -2,7 +2,7 @@
 // (scale (c - low)) >> 10 and output levels ((scale c) >> 10) + low, held to 0..255. With x a
 // byte and scale below 2^15, the doubling high multiply of x 2^5 and scale is (x scale) >> 10
 // exactly and never saturates; c - low is taken with saturation at 0, where the curve is 0 anyway.
-#if defined(__ARM_NEON)
+#if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <arm_neon.h>
 

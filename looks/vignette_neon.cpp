@@ -1,6 +1,6 @@
 // NEON kernels of the weighted looks: the two vignettes, and the old photo with its curves
 // worked out first.
-#if defined(__ARM_NEON)
+#if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <cstddef>
 #include <cstdint>

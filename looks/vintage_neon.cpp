@@ -1,6 +1,6 @@
 // The NEON kernel of the vintage look: the folded curves by table instructions, brightness by its
 // NEON rule, the divided vignette in 32-bit lanes.
-#if defined(__ARM_NEON)
+#if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <cstddef>
 #include <cstdint>

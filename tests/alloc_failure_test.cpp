@@ -154,4 +154,19 @@ TEST(AllocationWrappers, RefusedRequestsGiveNullAndKeepTheOldBlock) {
   fx_free(block);
 }
 
+// A reallocation to nothing frees the block and gives null on every target (wasm's C library
+// would hand back a block), and is no allocation request: an armed failure waits for the next.
+TEST(AllocationWrappers, ReallocToNothingFreesTheBlockAndGivesNull) {
+  for (const uint32_t n : {1u, 64u, 1u << 20}) {
+    for (const bool armed : {false, true}) {
+      void* block = fx_malloc(n, 1);
+      ASSERT_NE(block, nullptr);
+      pfx::arm_allocation_failure(armed ? 1 : 0);
+      EXPECT_EQ(fx_realloc(block, 0), nullptr) << n;  // LeakSanitizer: freed, not lost
+      EXPECT_EQ(pfx::allocation_requests(), 0);
+      pfx::arm_allocation_failure(0);
+    }
+  }
+}
+
 }  // namespace

@@ -1,4 +1,4 @@
-# Compares the dynamic symbols of two builds of the library (the native and the ARMv7 one):
+# Compares the dynamic symbols of two builds of the library (the native and an ARM one):
 # a host must find exactly the same names on both.
 #   cmake -DNM=nm -DLIBRARY=a.so -DNM2=arm-linux-gnueabi-nm -DLIBRARY2=b.so -P compare_exports.cmake
 function(defined_symbols nm library out)

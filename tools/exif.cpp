@@ -403,14 +403,20 @@ void set_exif_thumbnail(std::string& exif, std::string_view jpeg) {
   const Dir d0 = b.ifd0();
   if (!d0 || !b.fits(d0.next(), 4)) return;
   const bool le = b.little_endian();
+  // Where the block's other directories and values lie.
+  std::vector<std::pair<size_t, size_t>> used{{0, 8}};
+  b.extent(d0, used);
+  const Dir e = b.sub(d0, kExifPointer);
+  b.extent(e, used);
+  b.extent(b.sub(e, kInteropPointer), used);
+  b.extent(b.sub(d0, kGpsPointer), used);
+  // In a malformed block IFD0's link to IFD1 may lie inside another value: the block is left
+  // as it is rather than have that value overwritten.
+  const size_t link = d0.next();
+  for (size_t i = 0; i < used.size(); ++i) {
+    if (i != 1 && used[i].first < link + 4 && link < used[i].second) return;  // 1: IFD0 itself
+  }
   if (const Dir d1 = b.ifd1()) {
-    // Where the block's other directories and values end.
-    std::vector<std::pair<size_t, size_t>> used{{0, 8}};
-    b.extent(d0, used);
-    const Dir e = b.sub(d0, kExifPointer);
-    b.extent(e, used);
-    b.extent(b.sub(e, kInteropPointer), used);
-    b.extent(b.sub(d0, kGpsPointer), used);
     size_t used_end = 0;
     for (const auto& r : used) used_end = std::max(used_end, r.second);
     const std::string_view old = exif_thumbnail(exif);
@@ -418,11 +424,23 @@ void set_exif_thumbnail(std::string& exif, std::string_view jpeg) {
     if (d1.at >= used_end && old_at >= used_end) {
       exif.resize(used_end);
     } else {
+      // Only bytes nothing else uses: in a malformed block IFD1 or the thumbnail may overlap
+      // the other directories' values, which must stay as they are.
+      std::sort(used.begin(), used.end());
       Writer w(exif, le);
+      const auto zero_unused = [&](size_t from, size_t to) {
+        for (const auto& [in_use, end] : used) {
+          if (in_use >= to) break;
+          if (end <= from) continue;
+          if (in_use > from) w.zero(from, in_use);
+          from = std::max(from, end);
+        }
+        if (from < to) w.zero(from, to);
+      };
       std::vector<std::pair<size_t, size_t>> thumb;
       b.extent(d1, thumb);
-      for (const auto& [from, to] : thumb) w.zero(from, to);
-      w.zero(old_at, old_at + old.size());
+      for (const auto& [from, to] : thumb) zero_unused(from, to);
+      zero_unused(old_at, old_at + old.size());
     }
   }
   Writer(exif, le).u32(d0.next(), 0);

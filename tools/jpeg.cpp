@@ -167,6 +167,11 @@ void jpeg_metadata(JpegReader& r, Metadata& m) {
     if (p->marker != JPEG_APP0 + 1) continue;
     if (m.exif.empty() && starts_with(p, kExifHeader, sizeof kExifHeader)) {
       m.exif.assign(data + sizeof kExifHeader, p->data_length - sizeof kExifHeader);
+      // Some writers put the header in twice (or more); the WebP reader takes them off too, so
+      // that a picture's orientation does not change with its container.
+      while (m.exif.compare(0, sizeof kExifHeader, kExifHeader, sizeof kExifHeader) == 0) {
+        m.exif.erase(0, sizeof kExifHeader);
+      }
     } else if (m.xmp.empty() && starts_with(p, kXmpHeader, sizeof kXmpHeader)) {
       m.xmp.assign(data + sizeof kXmpHeader, p->data_length - sizeof kXmpHeader);
     }

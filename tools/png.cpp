@@ -216,9 +216,29 @@ void png_encode(PngWriter& w, FILE* file) {
   png_write_end(w.png, nullptr);
 }
 
+// libpng allocates and clears the length a text or EXIF chunk declares before it reads the
+// chunk, so a few hundred bytes that declare a 2 GB chunk cost 2 GB. Chunks that run past the
+// end of the stream are refused before libpng sees them (a stream that cannot seek is left to
+// libpng). The stream is left at its start.
+bool chunks_fit(FILE* file) {
+  const off_t end = fseeko(file, 0, SEEK_END) == 0 ? ftello(file) : -1;
+  bool fit = true;
+  for (off_t at = 8; fit && end >= 0 && at < end;) {
+    unsigned char head[8];
+    if (fseeko(file, at, SEEK_SET) != 0 || std::fread(head, 1, 8, file) != 8) break;
+    const off_t length = off_t{head[0]} << 24 | head[1] << 16 | head[2] << 8 | head[3];
+    fit = length <= end - at - 12;  // the length, type and CRC words around the data
+    if (std::memcmp(head + 4, "IEND", 4) == 0) break;
+    at += 12 + length;
+  }
+  std::rewind(file);
+  return fit;
+}
+
 }  // namespace
 
 std::string read_png(FILE* file, Image& out, const ReadOptions& options) {
+  if (!chunks_fit(file)) return "truncated PNG: the file ends inside a chunk";
   PngReader r;
   if (r.png == nullptr || r.info == nullptr) return "out of memory";
   r.out = &out;

@@ -17,6 +17,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,29 +28,56 @@
 namespace fxtool::codec {
 namespace {
 
-// libtiff's I/O through a stdio stream the caller owns (a file, or bytes in memory).
+// libtiff's I/O through a stdio stream the caller owns (a file, or bytes in memory), and, when
+// asked for, the whole stream read into memory as the file's map.
+struct Stream {
+  FILE* file;
+  std::vector<uint8_t> bytes;  // empty: not mapped
+};
+FILE* file_of(thandle_t h) { return static_cast<Stream*>(h)->file; }
+
 tmsize_t stream_read(thandle_t h, void* buf, tmsize_t n) {
-  return static_cast<tmsize_t>(std::fread(buf, 1, static_cast<size_t>(n), static_cast<FILE*>(h)));
+  return static_cast<tmsize_t>(std::fread(buf, 1, static_cast<size_t>(n), file_of(h)));
 }
 tmsize_t stream_write(thandle_t h, void* buf, tmsize_t n) {
-  return static_cast<tmsize_t>(std::fwrite(buf, 1, static_cast<size_t>(n), static_cast<FILE*>(h)));
+  return static_cast<tmsize_t>(std::fwrite(buf, 1, static_cast<size_t>(n), file_of(h)));
 }
 toff_t stream_seek(thandle_t h, toff_t offset, int whence) {
-  FILE* f = static_cast<FILE*>(h);
+  FILE* f = file_of(h);
   if (fseeko(f, static_cast<off_t>(offset), whence) != 0) return static_cast<toff_t>(-1);
   return static_cast<toff_t>(ftello(f));
 }
 int stream_close(thandle_t) { return 0; }
 toff_t stream_size(thandle_t h) {
-  FILE* f = static_cast<FILE*>(h);
+  FILE* f = file_of(h);
   const off_t here = ftello(f);
   fseeko(f, 0, SEEK_END);
   const off_t end = ftello(f);
   fseeko(f, here, SEEK_SET);
   return static_cast<toff_t>(end);
 }
-int no_map(thandle_t, void**, toff_t*) { return 0; }
+int stream_map(thandle_t h, void** base, toff_t* size) {
+  Stream& s = *static_cast<Stream*>(h);
+  if (s.bytes.empty()) return 0;
+  *base = s.bytes.data();
+  *size = s.bytes.size();
+  return 1;
+}
 void no_unmap(thandle_t, void*, toff_t) {}
+
+// The whole stream, when it holds at most `limit` bytes (empty otherwise), leaving it at its
+// start, where libtiff reads the header.
+std::vector<uint8_t> read_whole(FILE* f, uint64_t limit) {
+  std::vector<uint8_t> bytes;
+  const off_t size = fseeko(f, 0, SEEK_END) == 0 ? ftello(f) : -1;
+  if (fseeko(f, 0, SEEK_SET) != 0 || size <= 0 || static_cast<uint64_t>(size) > limit) {
+    return bytes;
+  }
+  bytes.resize(static_cast<size_t>(size));
+  if (std::fread(bytes.data(), 1, bytes.size(), f) != bytes.size()) bytes.clear();
+  fseeko(f, 0, SEEK_SET);
+  return bytes;
+}
 
 // The last error libtiff reports for this file, kept per file (batches run in threads): the
 // call that failed reports last, after any complaint it could get over.
@@ -63,13 +91,15 @@ int ignore_warning(TIFF*, void*, const char*, const char*, va_list) { return 1; 
 
 class Tiff {
  public:
-  Tiff(FILE* file, const char* mode) {
+  // map_limit: a stream of at most this many bytes is read into memory and mapped.
+  Tiff(FILE* file, const char* mode, uint64_t map_limit = 0) : stream_{file, {}} {
+    if (map_limit > 0) stream_.bytes = read_whole(file, map_limit);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (options == nullptr) return;
     TIFFOpenOptionsSetErrorHandlerExtR(options, keep_error, &reason);
     TIFFOpenOptionsSetWarningHandlerExtR(options, ignore_warning, nullptr);
-    tif = TIFFClientOpenExt("image", mode, file, stream_read, stream_write, stream_seek,
-                            stream_close, stream_size, no_map, no_unmap, options);
+    tif = TIFFClientOpenExt("image", mode, &stream_, stream_read, stream_write, stream_seek,
+                            stream_close, stream_size, stream_map, no_unmap, options);
     TIFFOpenOptionsFree(options);
   }
   ~Tiff() {
@@ -80,6 +110,9 @@ class Tiff {
 
   TIFF* tif = nullptr;
   std::string reason;
+
+ private:
+  Stream stream_;
 };
 
 std::string failed(const char* what, const Tiff& t) {
@@ -337,7 +370,15 @@ void set_field(TIFF* tif, const ExifEntry& e) {
   if (e.count == 0) return;
   if (TIFFFieldDataType(f) == TIFF_ASCII) {
     const std::string text(e.value.data(), strnlen(e.value.data(), e.value.size()));
-    TIFFSetField(tif, e.tag, text.c_str());
+    // A tag libtiff knows takes the string alone; one merged above takes its count first (given
+    // the string alone, libtiff would read the pointer as the count).
+    if (TIFFFieldPassCount(f) == 0) {
+      TIFFSetField(tif, e.tag, text.c_str());
+    } else if (TIFFFieldWriteCount(f) == TIFF_VARIABLE2) {
+      TIFFSetField(tif, e.tag, static_cast<uint32_t>(text.size() + 1), text.c_str());
+    } else if (text.size() < 0xFFFF) {
+      TIFFSetField(tif, e.tag, static_cast<int>(text.size() + 1), text.c_str());
+    }
     return;
   }
   const int wanted = TIFFFieldWriteCount(f);
@@ -495,12 +536,23 @@ std::string read_tiff(FILE* file, Image& out, const ReadOptions& options) {
       return failed(kDamaged, t);
     }
   } else {
+    // libtiff 4.5's RGBA reader refuses the uncompressed tiles of a file it has not mapped
+    // ("Invalid tile byte count"): such a file is opened again, mapped from memory, when it
+    // holds no more than 16 bytes a pixel (more than any layout takes) and a megabyte.
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(t.tif, TIFFTAG_COMPRESSION, &compression);
+    std::optional<Tiff> mapped;
+    if (TIFFIsTiled(t.tif) && compression == COMPRESSION_NONE) {
+      mapped.emplace(file, "r", uint64_t{width} * height * 16 + (1 << 20));
+      if (mapped->tif == nullptr) return failed(kDamaged, *mapped);
+    }
+    const Tiff& rgba = mapped ? *mapped : t;
     // Rows as stored (the file's orientation is metadata, as for the other formats), R in the
     // low byte: swapped into pixel words afterwards.
     uint16_t stored = ORIENTATION_TOPLEFT;
-    TIFFGetFieldDefaulted(t.tif, TIFFTAG_ORIENTATION, &stored);
-    if (TIFFReadRGBAImageOriented(t.tif, width, height, out.pixels.data(), stored, 1) == 0) {
-      return failed(kDamaged, t);
+    TIFFGetFieldDefaulted(rgba.tif, TIFFTAG_ORIENTATION, &stored);
+    if (TIFFReadRGBAImageOriented(rgba.tif, width, height, out.pixels.data(), stored, 1) == 0) {
+      return failed(kDamaged, rgba);
     }
     for (uint32_t& p : out.pixels) {
       p = (p & 0xFF00FF00u) | (p & 0xFFu) << 16 | (p >> 16 & 0xFFu);
@@ -524,7 +576,9 @@ std::string write_tiff(FILE* file, const Image& image, const WriteOptions& optio
     const ExifDirectories dirs = exif_directories(m->exif);
     exif_at = write_directory(tif, file, dirs.exif, false);
     gps_at = write_directory(tif, file, dirs.gps, true);
-    if (exif_at != 0 || gps_at != 0) TIFFCreateDirectory(tif);
+    // Back to a picture's directory after any custom one, written or not (one none of whose
+    // entries libtiff takes is not written, and the picture's tags would go into it).
+    if (!dirs.exif.empty() || !dirs.gps.empty()) TIFFCreateDirectory(tif);
   }
   TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, static_cast<uint32_t>(image.width));
   TIFFSetField(tif, TIFFTAG_IMAGELENGTH, static_cast<uint32_t>(image.height));

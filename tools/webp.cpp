@@ -102,7 +102,7 @@ std::string read_webp(FILE* file, Image& out, const ReadOptions& options) {
       m.xmp = chunk(demux, "XMP ");
       WebPDemuxDelete(demux);
       // Some writers keep JPEG's "Exif\0\0" in front of the TIFF header.
-      if (m.exif.compare(0, 6, std::string("Exif\0\0", 6)) == 0) m.exif.erase(0, 6);
+      while (m.exif.compare(0, 6, std::string("Exif\0\0", 6)) == 0) m.exif.erase(0, 6);
       m.resolution = exif_resolution(m.exif);
     }
   }

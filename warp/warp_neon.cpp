@@ -3,7 +3,7 @@
 // left of the image reads the pair at column 0 with a weight of 0 toward the right neighbour, one
 // right of it the last pair with a whole weight toward the last column, which gives the same
 // sums as reading one pixel twice.
-#if defined(__ARM_NEON)
+#if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <arm_neon.h>
 
