@@ -1,7 +1,7 @@
 // The effects the suite times: one entry per public effect, in the order the report lists them.
 //
 // Adding an effect is one entry. An export of the catalogue (catalog/exports.h) runs through its
-// row, at the row's typical levels, e.g.
+// row, at the row's typical levels (tests/support/calls.h), e.g.
 //
 //   {.name = "soft-glow", .goal = kHsvGoal, .peer = Peer::kHsv,
 //    .full = row<at("applySoftglow")>, .partial = row<at("applySoftglowPartial")>},
@@ -21,6 +21,7 @@
 #include "bench/suite.h"
 #include "catalog/exports.h"
 #include "photofx.h"
+#include "tests/support/calls.h"
 
 namespace fxbench {
 namespace {
@@ -38,10 +39,9 @@ cat::Args args_of(const cat::Export& e, const Frame& f) {
   cat::Args a;
   a.src = f.src, a.dst = f.dst, a.mask = f.mask, a.texture = f.src;
   a.width = f.width, a.height = f.height;
-  if (!e.reps.empty()) {
-    for (int i = 0; i < 4; ++i) a.level[i] = e.reps[0].v[i];
-    a.real = e.reps[0].real;
-  }
+  const pfx::test::Rep typical = pfx::test::typical(e);
+  for (int i = 0; i < 4; ++i) a.level[i] = typical.v[i];
+  a.real = typical.real;
   a.bounds = {f.left, f.right, f.top, f.bottom};
   a.cx = f.width / 2, a.cy = f.height / 2, a.radius = brush_radius(f);
   a.centre = band_centre(f), a.half_height = band_half(f);

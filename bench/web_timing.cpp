@@ -1,8 +1,8 @@
-// Times every effect of the catalogue the way the hosts run it (run_effect, at the first setting
-// its gallery shows): the full effect on a 12-megapixel picture and on a 1080 x 720 one, and
-// what a slider runs while it moves (preview_step) on the 1080 x 720 one. The same source is built
-// natively (bench preset) and for WebAssembly (wasm preset, run under node), so bench/wasm-report
-// compares like with like.
+// Times every effect of the catalogue the way the hosts run it (prepare and run, at the first
+// setting its gallery shows): the full effect on a 12-megapixel picture and on a 1080 x 720 one,
+// and what a slider runs while it moves (preview_step) on the 1080 x 720 one. The same source is
+// built natively (bench preset) and for WebAssembly (wasm preset, run under node), so
+// bench/wasm-report compares like with like.
 //
 // Output: a line per effect, tab-separated: name, then milliseconds for full 12 MP, full
 // 1080 x 720 and preview 1080 x 720 (the median of the runs made in about a quarter second).
@@ -18,6 +18,7 @@
 #include "catalog/chain.h"
 #include "catalog/effects.h"
 #include "catalog/params.h"
+#include "catalog/run.h"
 
 namespace {
 
@@ -65,22 +66,15 @@ double time_step(const std::string& text, const fxcat::Pixels& src, int32_t widt
   std::vector<fxcat::Step> steps;
   const std::vector<std::string> words = fxcat::split_words(text);
   if (!fxcat::parse_chain(words, nullptr, steps).empty()) return -1;
-  const Effect& effect = *steps[0].effect;
-  fxcat::Values values;
-  int32_t out_width = 0, out_height = 0;
-  if (!fxcat::resolve(effect, steps[0].settings, width, height, values).empty() ||
-      !fxcat::output_size(effect, values, width, height, out_width, out_height).empty()) {
-    return -1;
-  }
-  fxcat::Pixels dst(static_cast<size_t>(out_width) * static_cast<size_t>(out_height));
+  fxcat::Prepared prepared;
+  if (!fxcat::prepare(steps[0], width, height, prepared).empty()) return -1;
+  fxcat::Pixels dst(static_cast<size_t>(prepared.out_width) *
+                    static_cast<size_t>(prepared.out_height));
   std::vector<double> runs;
   double total = 0;
   while (runs.size() < 3 || (total < 250 && runs.size() < 50)) {
     const auto start = std::chrono::steady_clock::now();
-    if (!fxcat::run_effect(effect, values, src.data(), width, height, dst.data(), nullptr)
-             .empty()) {
-      return -1;
-    }
+    if (!fxcat::run(prepared, src.data(), dst.data()).empty()) return -1;
     const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
     runs.push_back(took.count());
     total += took.count();

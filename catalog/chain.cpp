@@ -1,4 +1,4 @@
-// Parsing chains of effects and running them.
+// Parsing chains of effects.
 #include "catalog/chain.h"
 
 #include <algorithm>
@@ -189,56 +189,18 @@ std::string parse_chain(std::span<const std::string> words, ChainHost* host,
     cursor.next();  // the separator
     if (cursor.done()) return step_name(index + 1, Step{}) + " is empty" + kSeparatorHint;
   }
+  // Every step is parsed by now, so a host that shows one step's help still finds it.
+  for (size_t i = 0; i < steps.size(); ++i) {
+    if (std::string err = selection_refusal(steps[i]); !err.empty())
+      return label(i, steps[i]) + err;
+  }
   return {};
 }
 
-std::string run_chain(std::span<const Step> steps, Pixels& pixels, int32_t& width,
-                      int32_t& height) {
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const Step& step = steps[i];
-    const Effect& effect = *step.effect;
-    const std::string label = step_label(steps, i);
-    Values values;
-    if (std::string err = resolve(effect, step.settings, width, height, values); !err.empty()) {
-      return label + err;
-    }
-    Selection selection;
-    const bool selected = step.selection.any();
-    if (selected && effect.selects == Selects::kNothing) {
-      return label + effect.name + " takes no selection (it changes the image's size)";
-    }
-    if (selected) {
-      if (std::string err = make_selection(step.selection, width, height, selection);
-          !err.empty()) {
-        return label + err;
-      }
-    }
-    // Errors from the library name the effect even in a chain of one.
-    const std::string run_label = label.empty() ? std::string(effect.name) + ": " : label;
-    int32_t out_width = 0, out_height = 0;
-    if (std::string err = output_size(effect, values, width, height, out_width, out_height);
-        !err.empty()) {
-      return run_label + err;
-    }
-    const Selection* sel = selected ? &selection : nullptr;
-    if (!needs_two_buffers(effect, selected)) {
-      if (std::string err =
-              run_effect(effect, values, pixels.data(), width, height, pixels.data(), sel);
-          !err.empty()) {
-        return run_label + err;
-      }
-      continue;
-    }
-    Pixels out(static_cast<size_t>(out_width) * static_cast<size_t>(out_height));
-    if (std::string err = run_effect(effect, values, pixels.data(), width, height, out.data(), sel);
-        !err.empty()) {
-      return run_label + err;
-    }
-    pixels.swap(out);
-    width = out_width;
-    height = out_height;
-  }
-  return {};
+std::string selection_refusal(const Step& step) {
+  const bool selected = step.selection.any() || !step.mask_path.empty();
+  if (!selected || step.effect->selects() != Selects::kNothing) return {};
+  return std::string(step.effect->name) + " takes no selection (it changes the image's size)";
 }
 
 }  // namespace fxcat

@@ -1,4 +1,4 @@
-// Chains of effects as the hosts write them, and running them on pixels:
+// Chains of effects as the hosts write them:
 //
 //   brightness --level 13 , contrast --level 12 , vintage --ellipse 300,200,120,80
 //
@@ -6,7 +6,7 @@
 // selection (--rect, --ellipse, --mask); steps are separated by a lone ",". The tool reads the
 // words from its command line, the other hosts from one string (split_words). Options that are
 // neither parameters nor selections go to the host (the tool's --out-dir, -j, ...); words that
-// are not options are kept for the host too (the tool's file names).
+// are not options are kept for the host too (the tool's file names). catalog/run.h runs them.
 #pragma once
 
 #include <cstddef>
@@ -25,14 +25,6 @@ namespace fxcat {
 // A lone "," separates steps: shells pass it through unquoted and unexpanded, and no parameter
 // value, selection or file name is ever exactly ",".
 constexpr std::string_view kStepSeparator = ",";
-
-// Options the hosts keep for themselves; no effect parameter may take one of these names (the
-// catalogue checks its table against them when it is compiled).
-inline constexpr const char* kHostOptions[] = {
-    "mask",     "rect",        "ellipse",     "out-dir",     "progress",   "help", "jobs",
-    "j",        "quality",     "strip",       "auto-orient", "max-pixels", "only", "o",
-    "version",  "lossless",    "format",      "h",           "keep",       "y",    "overwrite",
-    "in-place", "subsampling", "progressive", "background"};
 
 struct Step {
   const Effect* effect = nullptr;
@@ -96,10 +88,8 @@ std::string parse_chain(std::span<const std::string> words, ChainHost* host,
 // "step 2 (contrast): " when the chain has more than one step, else "".
 std::string step_label(std::span<const Step> steps, size_t index);
 
-// Runs the steps in order on `pixels` (width x height), each resolving its parameters and its
-// selection against the picture it receives, in place where the step allows and through a
-// second buffer where it does not (or when it changes the size). On failure the pixels are
-// those of the last step that ran.
-std::string run_chain(std::span<const Step> steps, Pixels& pixels, int32_t& width, int32_t& height);
+// Why `step` may not have the selection it names ("" when it may): its effect changes the
+// picture's size. parse_chain refuses such a step, and so does the gate (catalog/run.h).
+std::string selection_refusal(const Step& step);
 
 }  // namespace fxcat

@@ -2,13 +2,14 @@
 // that include/photofx.h declares and the shared library exports.
 //
 // A row says how the export is called (its shape), calls it from one argument struct (its thunk),
-// names its levels with their ranges, lists the arguments that make representative calls, and
-// says what else the call needs or does: a result code, a mask even in whole-image mode, module
-// state (blur workspace, auto-adjust parameters, error word), scratch memory. Whatever repeats
-// that knowledge derives from this table instead of spelling it out again: the conformance
-// goldens, the bad-input and allocation-failure tables, the thread test, the fuzz target, the
-// list of exported names and the benchmark suite. Adding an export is its header line, its
-// code and its row here.
+// names its levels with their ranges, and says what else the call needs or does: a result code,
+// a mask even in whole-image mode, module state (blur workspace, auto-adjust parameters, error
+// word), scratch memory. Whatever repeats that knowledge derives from this table instead of
+// spelling it out again: the hosts' effects (catalog/effects.cpp) run their exports through the
+// thunks, and the conformance goldens, the bad-input and allocation-failure tables, the thread
+// test, the fuzz target, the list of exported names and the benchmark suite call every row. The
+// representative calls the tests make of each row are test data, in tests/support/calls.h.
+// Adding an export is its header line, its code and its row here.
 //
 // The table is constexpr and uses only the public header, so the benchmarks (which link the
 // shared library as a host does) read it as well as the tests. Rows are found by name with
@@ -65,10 +66,24 @@ enum Need : uint16_t {
   kAllocates = 1 << 5,        // allocates scratch memory (at some sizes)
   kDegradesWithout = 1 << 6,  // without its scratch it still writes (auto adjust divides)
   kEntryPoint = 1 << 7,       // a camelCase entry point that forwards to an fx_ implementation
+  kSelectedOnly = 1 << 8,     // a partial form that writes only the pixels it edits
 };
+
+// Shapes that take a selection mask with bounds.
+constexpr bool takes_mask(Shape s) {
+  return s == Shape::kPartial || s == Shape::kTexturePartial || s == Shape::kBlurInit ||
+         s == Shape::kBlurPreview;
+}
+
+// Shapes that write only the pixels they edit, in dst, which must hold the picture already.
+constexpr bool edits_in_place(Shape s) { return s == Shape::kBrush || s == Shape::kDab; }
+
+// Shapes that read source pixels after writing destination ones, so dst must be apart.
+constexpr bool reads_as_it_writes(Shape s) { return s == Shape::kWarp || s == Shape::kMirror; }
 
 constexpr int64_t kNoCode = -1;  // what a call that returns nothing reports
 
+// Inclusive pixel bounds, in the order the library takes them.
 struct Bounds {
   int32_t left, right, top, bottom;
 };
@@ -101,25 +116,12 @@ struct Level {
   int32_t lo, hi, neutral;
 };
 
-// The levels (and, for control_gamma, the real) of one representative call.
-struct Rep {
-  int32_t v[4] = {};
-  double real = 0;
-};
-
-// For value functions: every argument runs lo..hi by step (a grid over all arguments).
-struct Range {
-  int64_t lo, hi, step;
-};
-
 struct Export {
   std::string_view name;
   Shape shape;
   Thunk call = nullptr;
   std::span<const Level> levels = {};
-  std::span<const Rep> reps = {};  // reps[0] is the typical call: it changes a picture
   uint16_t needs = 0;
-  std::span<const Range> ranges = {};
   const void* address = nullptr;  // tables and globals
   size_t count = 0;               // entries of a table
   size_t entry_size = 0;
@@ -424,124 +426,33 @@ inline constexpr Level kPackArgs[] = {
 inline constexpr Level kWeights[] = {{"fx", 0, 2048, 0}, {"fy", 0, 2048, 0}};
 inline constexpr Level kBlock[] = {{"count", 0, 255, 0}, {"size", 0, 15, 0}};
 
-// ---- Representative arguments ------------------------------------------------------------------
-
-// The slider levels and far beyond them, where no arithmetic may overflow.
-inline constexpr Rep kSliderReps[] = {{{14}}, {{kMin}}, {{-45}}, {{-3}}, {{0}},    {{4}},   {{10}},
-                                      {{13}}, {{20}},   {{27}},  {{55}}, {{2000}}, {{kMax}}};
-inline constexpr Rep kFadeReps[] = {{{50}}, {{70}}, {{kMin}}, {{-1}},  {{0}},
-                                    {{1}},  {{35}}, {{99}},   {{100}}, {{101}}};
-inline constexpr Rep kGlowReps[] = {{{60}}, {{70}}, {{kMin}}, {{-1}},  {{0}},  {{1}},
-                                    {{35}}, {{50}}, {{99}},   {{100}}, {{101}}};
-inline constexpr Rep kGainReps[] = {{{14, 12, 8}},  {{14, 5, 9}},  {{10, 10, 10}},
-                                    {{20, 10, 10}}, {{0, 15, 7}},  {{3, 18, 12}},
-                                    {{-5, 30, 10}}, {{20, 0, 20}}, {{kMax, kMin, 10}}};
-inline constexpr Rep kHueReps[] = {{{30}},  {{-1}},  {{0}},   {{200}}, {{61}}, {{90}},
-                                   {{180}}, {{270}}, {{359}}, {{360}}, {{361}}};
-inline constexpr Rep kStrengthReps[] = {{{64}}, {{0}}, {{120}}, {{255}}, {{kMax}}};
-inline constexpr Rep kShiftReps[] = {{{4}}, {{2}},  {{0}},  {{1}}, {{3}},
-                                     {{5}}, {{31}}, {{-1}}, {{32}}};
-inline constexpr Rep kDabShiftReps[] = {{{4}}, {{0}}, {{2}}, {{3}}, {{32}}};
-inline constexpr Rep kSharpenReps[] = {{{10}}, {{0}}, {{20}}};
-inline constexpr Rep kBlurReps[] = {{{8}}, {{-1}}, {{0}}, {{1}}, {{2}},  {{3}},
-                                    {{4}}, {{5}},  {{6}}, {{7}}, {{100}}};
-inline constexpr Rep kSphereReps[] = {{{50}}, {{-101}}, {{-100}}, {{-57}}, {{-1}},
-                                      {{0}},  {{1}},    {{33}},   {{100}}};
-inline constexpr Rep kTwirlReps[] = {{{90}}, {{-361}}, {{-360}}, {{-200}}, {{-45}},
-                                     {{0}},  {{1}},    {{271}},  {{360}}};
-inline constexpr Rep kMirrorReps[] = {
-    {{MIRROR_KEEP_LEFT, MIRROR_HORIZONTAL}}, {{MIRROR_KEEP_RIGHT, MIRROR_HORIZONTAL}},
-    {{MIRROR_KEEP_TOP, MIRROR_VERTICAL}},    {{MIRROR_KEEP_BOTTOM, MIRROR_VERTICAL}},
-    {{MIRROR_KEEP_TOP, MIRROR_HORIZONTAL}},  {{MIRROR_KEEP_LEFT, 0}}};
-// The module's defaults first; 0 keeps a parameter as it is.
-inline constexpr Rep kParameterReps[] = {{{0, 0, 0, 0}},           {{0, 100, 1000, 300}},
-                                         {{127, 100, 8196, 5120}}, {{50, 60, 300, 8196}},
-                                         {{70, 0, 1000, 5120}},    {{30, 1, 4000, 2000}}};
-inline constexpr Rep kSetterReps[] = {{{70, 100, 1000, 5120}},
-                                      {{127, 0, 300, 8196}},
-                                      {{128, 101, 299, 8197}},
-                                      {{-1, -1, kMin, kMax}},
-                                      {{0, 50, 8196, 300}}};
-inline constexpr Rep kReductionReps[] = {{{0}}, {{1}}, {{2}}};
-inline constexpr Rep kAllReps[] = {{{0}}, {{1}}};
-inline constexpr Rep kBlockReps[] = {{{16, 4}}, {{0, 4}}, {{255, 15}}, {{1, 0}}};
-
-inline constexpr double kGammas[] = {
-    0.77, -1.0, 0.0, 0.3, 0.58, 1.0, 1.09, 2.35, 9.5, std::numeric_limits<double>::quiet_NaN()};
-// Every channel selector, in range and not, with every gamma.
-inline constexpr auto kGammaReps = [] {
-  std::array<Rep, 6 * std::size(kGammas)> reps{};
-  size_t i = 0;
-  for (int32_t channel : {0, -1, 1, 2, 3, 4}) {
-    for (double g : kGammas) reps[i++] = Rep{{channel}, g};
-  }
-  return reps;
-}();
-
-inline constexpr int32_t kLevelPairs[][2] = {{28, 255},  {0, 255},   {15, 243},   {45, 255},
-                                             {100, 100}, {200, 100}, {-300, 600}, {11, 232},
-                                             {-1, 256},  {0, 1},     {kMin, kMax}};
-// Every channel selector with every pair; the typical call first.
-constexpr auto levels_reps(size_t first) {
-  std::array<Rep, 6 * std::size(kLevelPairs)> reps{};
-  size_t i = 0;
-  for (int32_t channel : {0, -1, 1, 2, 3, 4}) {
-    for (size_t k = 0; k < std::size(kLevelPairs); ++k) {
-      const auto& p = kLevelPairs[(k + first) % std::size(kLevelPairs)];
-      reps[i++] = Rep{{channel, p[0], p[1]}};
-    }
-  }
-  return reps;
-}
-inline constexpr auto kLevelsReps = levels_reps(0);
-inline constexpr auto kLevelsOutReps = levels_reps(3);
-
-// ---- Ranges of the value functions --------------------------------------------------------------
-
-inline constexpr Range kEveryWordSparsely[] = {{kMin, kMax, 0x1357F}};
-inline constexpr Range kSmallWords[] = {{-300, 300, 7}};
-inline constexpr Range kUnitRange[] = {{-70001, 70001, 7}};
-inline constexpr Range kLogRange[] = {{-8, 70000, 1}};
-inline constexpr Range kInterpRange[] = {{1000, 4200, 1}};
-inline constexpr Range kChannelValues[] = {{-2, 257, 1}};
-inline constexpr Range kColourGrid[] = {{0, 255, 7}};
-inline constexpr Range kWeightGrid[] = {{0, 2048, 97}, {2040, 2060, 1}};
-inline constexpr Range kPackGrid[] = {{-257, 300, 37}};
-// Every word around the ends of the 16.16 range, where the conversions saturate.
-inline constexpr Range kFixedEnds[] = {
-    {kMin, kMax, 0x1357F}, {0x7FFEFF00, 0x7FFF0100, 1}, {-0x7FFF0100, -0x7FFEFF00, 1}};
-// Hue, saturation and value all around zero: greys, black and the negative hue.
-inline constexpr Range kSmallAndZero[] = {{-300, 300, 7}, {-2, 2, 1}};
-inline constexpr Range kNone[] = {{0, 0, 1}};
-
 // ---- Row builders -------------------------------------------------------------------------------
 
 constexpr Export row(std::string_view name, Shape shape, Thunk call,
-                     std::span<const Level> levels = {}, std::span<const Rep> reps = {},
-                     uint16_t needs = 0) {
-  return {name, shape, call, levels, reps, needs};
+                     std::span<const Level> levels = {}, uint16_t needs = 0) {
+  return {name, shape, call, levels, needs};
 }
 
-constexpr Export fn(std::string_view name, Thunk call, std::span<const Level> levels,
-                    std::span<const Range> ranges, uint16_t needs = 0) {
-  return {name, Shape::kValue, call, levels, {}, needs, ranges};
+constexpr Export fn(std::string_view name, Thunk call, std::span<const Level> levels = {},
+                    uint16_t needs = 0) {
+  return {name, Shape::kValue, call, levels, needs};
 }
 
 template <class T, size_t N>
 constexpr Export table(std::string_view name, const T (&t)[N]) {
-  return {name, Shape::kTable, nullptr, {}, {}, 0, {}, t, N, sizeof(T)};
+  return {name, Shape::kTable, nullptr, {}, 0, t, N, sizeof(T)};
 }
 
 template <class T>
 constexpr Export global(std::string_view name, T& g, uint16_t needs = kWorkspace) {
   // count 0 marks a pointer, whose value only says whether the workspace exists.
-  return {name,     Shape::kGlobal, nullptr, {}, {}, needs, {}, &g, std::is_pointer_v<T> ? 0u : 1u,
-          sizeof(T)};
+  return {name, Shape::kGlobal, nullptr, {}, needs, &g, std::is_pointer_v<T> ? 0u : 1u, sizeof(T)};
 }
 
 constexpr uint16_t kCode = kReturnsCode;
 constexpr uint16_t kEntry = kEntryPoint;
 constexpr uint16_t kScratch = kAllocates;
+constexpr uint16_t kOnly = kSelectedOnly;
 
 // ---- The table
 // -----------------------------------------------------------------------------------
@@ -549,95 +460,95 @@ constexpr uint16_t kScratch = kAllocates;
 // clang-format off
 inline constexpr Export kExports[] = {
     // Memory wrappers, packing and HSV.
-    row("fx_calloc", Shape::kMemory, memory, kBlock, kBlockReps, kScratch),
-    row("fx_malloc", Shape::kMemory, memory, kBlock, kBlockReps, kScratch),
-    row("fx_realloc", Shape::kMemory, memory, kBlock, kBlockReps, kScratch),
-    row("fx_free", Shape::kMemory, memory, kBlock, kBlockReps, kScratch),
-    row("fx_memset", Shape::kMemory, memory, kBlock, kBlockReps, kScratch),
-    row("fx_memcpy", Shape::kMemory, memory, kBlock, kBlockReps, kScratch),
-    fn("fx_unpack_rgb888", unpack, kWord, kEveryWordSparsely),
-    fn("fx_pack_rgb888", pack, kPackArgs, kPackGrid),
+    row("fx_calloc", Shape::kMemory, memory, kBlock, kScratch),
+    row("fx_malloc", Shape::kMemory, memory, kBlock, kScratch),
+    row("fx_realloc", Shape::kMemory, memory, kBlock, kScratch),
+    row("fx_free", Shape::kMemory, memory, kBlock, kScratch),
+    row("fx_memset", Shape::kMemory, memory, kBlock, kScratch),
+    row("fx_memcpy", Shape::kMemory, memory, kBlock, kScratch),
+    fn("fx_unpack_rgb888", unpack, kWord),
+    fn("fx_pack_rgb888", pack, kPackArgs),
     table("LUT_DELTA", LUT_DELTA),
     table("LUT_DELTA2", LUT_DELTA2),
-    fn("fx_rgb2hsv", three_out<fx_rgb2hsv>, kRgbArgs, kColourGrid),
-    fn("fx_hsv2rgb", three_out<fx_hsv2rgb>, kHsvArgs, kSmallAndZero),
+    fn("fx_rgb2hsv", three_out<fx_rgb2hsv>, kRgbArgs),
+    fn("fx_hsv2rgb", three_out<fx_hsv2rgb>, kHsvArgs),
 
     // Brightness and contrast, saturation and temperature.
-    row("controlBrightness", Shape::kFull, full<controlBrightness>, kSlider, kSliderReps, kEntry),
-    row("controlBrightnessPartial", Shape::kPartial, partial<controlBrightnessPartial>, kSlider, kSliderReps, kEntry),
-    row("controlContrast", Shape::kFull, full<controlContrast>, kSlider, kSliderReps, kEntry),
-    row("controlContrastPartial", Shape::kPartial, partial<controlContrastPartial>, kSlider, kSliderReps, kEntry),
-    row("fx_control_brightness_all", Shape::kFull, full<fx_control_brightness_all>, kSlider, kSliderReps),
-    row("fx_control_brightness", Shape::kPartial, partial<fx_control_brightness>, kSlider, kSliderReps),
-    row("fx_control_contrast_all", Shape::kFull, full<fx_control_contrast_all>, kSlider, kSliderReps),
-    row("fx_control_contrast", Shape::kPartial, partial<fx_control_contrast>, kSlider, kSliderReps),
-    row("controlSaturation", Shape::kFull, full<controlSaturation>, kSlider, kSliderReps, kEntry),
-    row("controlSaturationPartial", Shape::kPartial, partial<controlSaturationPartial>, kSlider, kSliderReps, kEntry),
-    row("controlTemperature", Shape::kFull, full<controlTemperature>, kSlider, kSliderReps, kEntry),
-    row("controlTemperaturePartial", Shape::kPartial, partial<controlTemperaturePartial>, kSlider, kSliderReps, kEntry),
-    row("fx_control_saturation_all", Shape::kFull, full<fx_control_saturation_all>, kSlider, kSliderReps),
-    row("fx_control_saturation", Shape::kPartial, partial<fx_control_saturation>, kSlider, kSliderReps),
-    row("fx_control_temperature_all", Shape::kFull, full<fx_control_temperature_all>, kSlider, kSliderReps),
-    row("fx_control_temperature", Shape::kPartial, partial<fx_control_temperature>, kSlider, kSliderReps),
+    row("controlBrightness", Shape::kFull, full<controlBrightness>, kSlider, kEntry),
+    row("controlBrightnessPartial", Shape::kPartial, partial<controlBrightnessPartial>, kSlider, kEntry),
+    row("controlContrast", Shape::kFull, full<controlContrast>, kSlider, kEntry),
+    row("controlContrastPartial", Shape::kPartial, partial<controlContrastPartial>, kSlider, kEntry),
+    row("fx_control_brightness_all", Shape::kFull, full<fx_control_brightness_all>, kSlider),
+    row("fx_control_brightness", Shape::kPartial, partial<fx_control_brightness>, kSlider),
+    row("fx_control_contrast_all", Shape::kFull, full<fx_control_contrast_all>, kSlider),
+    row("fx_control_contrast", Shape::kPartial, partial<fx_control_contrast>, kSlider),
+    row("controlSaturation", Shape::kFull, full<controlSaturation>, kSlider, kEntry),
+    row("controlSaturationPartial", Shape::kPartial, partial<controlSaturationPartial>, kSlider, kEntry),
+    row("controlTemperature", Shape::kFull, full<controlTemperature>, kSlider, kEntry),
+    row("controlTemperaturePartial", Shape::kPartial, partial<controlTemperaturePartial>, kSlider, kEntry),
+    row("fx_control_saturation_all", Shape::kFull, full<fx_control_saturation_all>, kSlider),
+    row("fx_control_saturation", Shape::kPartial, partial<fx_control_saturation>, kSlider),
+    row("fx_control_temperature_all", Shape::kFull, full<fx_control_temperature_all>, kSlider),
+    row("fx_control_temperature", Shape::kPartial, partial<fx_control_temperature>, kSlider),
 
     // Exposure and hue, faded colour and invert, channel gains and colour tone.
-    row("controlExposure", Shape::kFull, full<controlExposure>, kSlider, kSliderReps, kEntry),
-    row("controlExposurePartial", Shape::kPartial, partial<controlExposurePartial>, kSlider, kSliderReps, kEntry),
-    row("controlHue", Shape::kFull, full<controlHue>, kSlider, kSliderReps, kEntry),
-    row("controlHuePartial", Shape::kPartial, partial<controlHuePartial>, kSlider, kSliderReps, kEntry),
-    row("fx_control_exposure_all", Shape::kFull, full<fx_control_exposure_all>, kSlider, kSliderReps, kCode),
-    row("fx_control_exposure", Shape::kPartial, partial<fx_control_exposure>, kSlider, kSliderReps, kCode),
-    row("fx_control_hue_all", Shape::kFull, full<fx_control_hue_all>, kSlider, kSliderReps, kCode),
-    row("fx_control_hue", Shape::kPartial, partial<fx_control_hue>, kSlider, kSliderReps, kCode),
-    row("controlFadedColour", Shape::kFull, full<controlFadedColour>, kPercent, kFadeReps, kEntry),
-    row("controlFadedColourPartial", Shape::kPartial, partial<controlFadedColourPartial>, kPercent, kFadeReps, kEntry | kMaskEveryMode),
-    row("applyInvert", Shape::kFull, full<applyInvert>, {}, {}, kEntry),
-    row("applyInvertPartial", Shape::kPartial, partial<applyInvertPartial>, {}, {}, kEntry | kMaskEveryMode),
-    row("fx_control_fadedcolor_all", Shape::kFull, full<fx_control_fadedcolor_all>, kPercent, kFadeReps, kCode),
-    row("fx_control_fadedcolor", Shape::kPartial, partial<fx_control_fadedcolor>, kPercent, kFadeReps, kCode | kMaskEveryMode),
-    row("fx_apply_invert_all", Shape::kFull, full<fx_apply_invert_all>, {}, {}, kCode),
-    row("fx_apply_invert", Shape::kPartial, partial<fx_apply_invert>, {}, {}, kCode | kMaskEveryMode),
-    row("controlAdjustRGB", Shape::kFull, full<controlAdjustRGB>, kGains, kGainReps, kEntry),
-    row("AdjustRGB", Shape::kPartial, partial<AdjustRGB>, kGains, kGainReps, kEntry),
-    row("fx_adjust_RGB_all", Shape::kFull, full<fx_adjust_RGB_all>, kGains, kGainReps),
-    row("fx_adjust_RGB", Shape::kPartial, partial<fx_adjust_RGB>, kGains, kGainReps),
-    row("fx_change_colortone", Shape::kFull, full<fx_change_colortone>, kHue, kHueReps, kCode),
+    row("controlExposure", Shape::kFull, full<controlExposure>, kSlider, kEntry),
+    row("controlExposurePartial", Shape::kPartial, partial<controlExposurePartial>, kSlider, kEntry),
+    row("controlHue", Shape::kFull, full<controlHue>, kSlider, kEntry),
+    row("controlHuePartial", Shape::kPartial, partial<controlHuePartial>, kSlider, kEntry),
+    row("fx_control_exposure_all", Shape::kFull, full<fx_control_exposure_all>, kSlider, kCode),
+    row("fx_control_exposure", Shape::kPartial, partial<fx_control_exposure>, kSlider, kCode),
+    row("fx_control_hue_all", Shape::kFull, full<fx_control_hue_all>, kSlider, kCode),
+    row("fx_control_hue", Shape::kPartial, partial<fx_control_hue>, kSlider, kCode),
+    row("controlFadedColour", Shape::kFull, full<controlFadedColour>, kPercent, kEntry),
+    row("controlFadedColourPartial", Shape::kPartial, partial<controlFadedColourPartial>, kPercent, kEntry | kMaskEveryMode),
+    row("applyInvert", Shape::kFull, full<applyInvert>, {}, kEntry),
+    row("applyInvertPartial", Shape::kPartial, partial<applyInvertPartial>, {}, kEntry | kMaskEveryMode),
+    row("fx_control_fadedcolor_all", Shape::kFull, full<fx_control_fadedcolor_all>, kPercent, kCode),
+    row("fx_control_fadedcolor", Shape::kPartial, partial<fx_control_fadedcolor>, kPercent, kCode | kMaskEveryMode),
+    row("fx_apply_invert_all", Shape::kFull, full<fx_apply_invert_all>, {}, kCode),
+    row("fx_apply_invert", Shape::kPartial, partial<fx_apply_invert>, {}, kCode | kMaskEveryMode),
+    row("controlAdjustRGB", Shape::kFull, full<controlAdjustRGB>, kGains, kEntry),
+    row("AdjustRGB", Shape::kPartial, partial<AdjustRGB>, kGains, kEntry),
+    row("fx_adjust_RGB_all", Shape::kFull, full<fx_adjust_RGB_all>, kGains),
+    row("fx_adjust_RGB", Shape::kPartial, partial<fx_adjust_RGB>, kGains),
+    row("fx_change_colortone", Shape::kFull, full<fx_change_colortone>, kHue, kCode),
 
     // Lighten and darken brushes.
-    row("rubLighten", Shape::kBrush, brush<rubLighten>, kStrength, kStrengthReps, kEntry),
-    row("rubDarken", Shape::kBrush, brush<rubDarken>, kStrength, kStrengthReps, kEntry),
-    row("fx_apply_lighten", Shape::kBrush, brush<fx_apply_lighten>, kStrength, kStrengthReps),
-    row("fx_apply_darken", Shape::kBrush, brush<fx_apply_darken>, kStrength, kStrengthReps),
+    row("rubLighten", Shape::kBrush, brush<rubLighten>, kStrength, kEntry),
+    row("rubDarken", Shape::kBrush, brush<rubDarken>, kStrength, kEntry),
+    row("fx_apply_lighten", Shape::kBrush, brush<fx_apply_lighten>, kStrength),
+    row("fx_apply_darken", Shape::kBrush, brush<fx_apply_darken>, kStrength),
 
     // Fixed point.
-    fn("ftofix", to_fixed, kWord, kEveryWordSparsely, kErrorWord),
-    fn("fixtof", from_fixed, kWord, kEveryWordSparsely),
-    fn("itofix", value<itofix>, kWord, kSmallWords),
-    fn("fixtoi", value<fixtoi>, kWord, kFixedEnds),
-    fn("fixfloor", value<fixfloor>, kWord, kFixedEnds),
-    fn("fixceil", value<fixceil>, kWord, kFixedEnds, kErrorWord),
-    fn("fixadd", value<fixadd>, kTwoWords, kSmallWords, kErrorWord),
-    fn("fixsub", value<fixsub>, kTwoWords, kSmallWords, kErrorWord),
-    fn("fixmul", value<fixmul>, kTwoWords, kSmallWords, kErrorWord),
-    fn("fixdiv", value<fixdiv>, kTwoWords, kSmallWords, kErrorWord),
-    fn("idiv", value<idiv>, kTwoWords, kSmallWords, kErrorWord),
-    fn("iidiv", value<iidiv>, kTwoWords, kSmallWords, kErrorWord),
+    fn("ftofix", to_fixed, kWord, kErrorWord),
+    fn("fixtof", from_fixed, kWord),
+    fn("itofix", value<itofix>, kWord),
+    fn("fixtoi", value<fixtoi>, kWord),
+    fn("fixfloor", value<fixfloor>, kWord),
+    fn("fixceil", value<fixceil>, kWord, kErrorWord),
+    fn("fixadd", value<fixadd>, kTwoWords, kErrorWord),
+    fn("fixsub", value<fixsub>, kTwoWords, kErrorWord),
+    fn("fixmul", value<fixmul>, kTwoWords, kErrorWord),
+    fn("fixdiv", value<fixdiv>, kTwoWords, kErrorWord),
+    fn("idiv", value<idiv>, kTwoWords, kErrorWord),
+    fn("iidiv", value<iidiv>, kTwoWords, kErrorWord),
     table("_cos_tbl", _cos_tbl),
     table("_tan_tbl", _tan_tbl),
     table("_acos_tbl", _acos_tbl),
-    {"fixtorad_r", Shape::kTable, nullptr, {}, {}, 0, {}, &fixtorad_r, 1, sizeof(int32_t)},
-    {"radtofix_r", Shape::kTable, nullptr, {}, {}, 0, {}, &radtofix_r, 1, sizeof(int32_t)},
-    fn("fixcos", value<fixcos>, kWord, kEveryWordSparsely),
-    fn("fixsin", value<fixsin>, kWord, kEveryWordSparsely),
-    fn("fixtan", value<fixtan>, kWord, kEveryWordSparsely),
-    fn("fixatan", value<fixatan>, kWord, kEveryWordSparsely),
-    fn("fixatan2", value<fixatan2>, kTwoWords, kSmallWords, kErrorWord),
-    fn("fixacos", value<fixacos>, kWord, kUnitRange, kErrorWord),
-    fn("fixasin", value<fixasin>, kWord, kUnitRange, kErrorWord),
-    fn("isqrt_", value<isqrt_>, kWord, kEveryWordSparsely),
+    {"fixtorad_r", Shape::kTable, nullptr, {}, 0, &fixtorad_r, 1, sizeof(int32_t)},
+    {"radtofix_r", Shape::kTable, nullptr, {}, 0, &radtofix_r, 1, sizeof(int32_t)},
+    fn("fixcos", value<fixcos>, kWord),
+    fn("fixsin", value<fixsin>, kWord),
+    fn("fixtan", value<fixtan>, kWord),
+    fn("fixatan", value<fixatan>, kWord),
+    fn("fixatan2", value<fixatan2>, kTwoWords, kErrorWord),
+    fn("fixacos", value<fixacos>, kWord, kErrorWord),
+    fn("fixasin", value<fixasin>, kWord, kErrorWord),
+    fn("isqrt_", value<isqrt_>, kWord),
     table("log_new_FIX", log_new_FIX),
-    fn("log_interp_FIX", log_interp, kWord, kInterpRange),
-    fn("log_e_FIX_new", value<log_e_FIX_new>, kWord, kLogRange),
+    fn("log_interp_FIX", log_interp, kWord),
+    fn("log_e_FIX_new", value<log_e_FIX_new>, kWord),
 
     // Depth-of-field blur and tilt-shift.
     global("g_ssrc", g_ssrc),
@@ -647,92 +558,92 @@ inline constexpr Export kExports[] = {
     global("g_scaled_ht", g_scaled_ht),
     global("all", all),
     global("resize_ratio", resize_ratio),
-    row("scale_down_img", Shape::kScale, scale<scale_down_img, false>, kReduction, kReductionReps),
-    row("scale_down_depth", Shape::kScale, scale<scale_down_depth, true>, kReduction, kReductionReps),
-    row("fx_Init_blur", Shape::kBlurInit, blur_init<fx_Init_blur>, {}, {}, kWorkspace | kScratch),
-    row("fx_make_blur_preview", Shape::kBlurPreview, blur_preview, kBlurLevel, kBlurReps, kWorkspace | kScratch),
-    row("fx_destroy_blur", Shape::kRelease, release<fx_destroy_blur>, {}, {}, kWorkspace),
-    row("fx_make_blur", Shape::kPartial, partial<fx_make_blur>, kBlurLevel, kBlurReps, kScratch),
-    row("applyBlur", Shape::kPartial, partial<applyBlur>, kBlurLevel, kBlurReps, kEntry | kScratch),
-    row("make_gaussian_blur", Shape::kWorking, working<make_gaussian_blur>, kBlurLevel, kBlurReps, kScratch),
-    row("make_lens_blur", Shape::kWorking, working<make_lens_blur>, kBlurLevel, kBlurReps),
-    row("run_blur", Shape::kComposite, run_blur_call, kAllFlag, kAllReps, kWorkspace),
-    row("initTiltShift", Shape::kTiltInit, tilt_init<initTiltShift>, {}, {}, kEntry | kWorkspace | kScratch),
-    row("makeTiltShift", Shape::kTilt, tilt<makeTiltShift>, kBand, {}, kEntry | kWorkspace | kScratch),
-    row("applyTiltShift", Shape::kTilt, tilt<applyTiltShift>, kBand, {}, kEntry | kScratch),
-    row("destroyTiltShift", Shape::kRelease, release<destroyTiltShift>, {}, {}, kEntry | kWorkspace),
-    row("fx_init_tiltshift", Shape::kTiltInit, tilt_init<fx_init_tiltshift>, {}, {}, kWorkspace | kScratch),
-    row("fx_tiltshift_preview", Shape::kTilt, tilt<fx_tiltshift_preview>, kBand, {}, kWorkspace | kScratch),
-    row("fx_apply_tiltshift", Shape::kTilt, tilt<fx_apply_tiltshift>, kBand, {}, kScratch),
-    row("fx_destroy_tiltshift", Shape::kRelease, release<fx_destroy_tiltshift>, {}, {}, kWorkspace),
-    row("make_tiltshift", Shape::kWorking, working<make_tiltshift>, {}, {}, kScratch),
-    row("restore_tiltshift", Shape::kComposite, restore_tiltshift_call, kBand, {}),
-    row("make_tiltshift_lens", Shape::kWorking, working<make_tiltshift_lens>, kBand, {}),
+    row("scale_down_img", Shape::kScale, scale<scale_down_img, false>, kReduction),
+    row("scale_down_depth", Shape::kScale, scale<scale_down_depth, true>, kReduction),
+    row("fx_Init_blur", Shape::kBlurInit, blur_init<fx_Init_blur>, {}, kWorkspace | kScratch),
+    row("fx_make_blur_preview", Shape::kBlurPreview, blur_preview, kBlurLevel, kWorkspace | kScratch),
+    row("fx_destroy_blur", Shape::kRelease, release<fx_destroy_blur>, {}, kWorkspace),
+    row("fx_make_blur", Shape::kPartial, partial<fx_make_blur>, kBlurLevel, kScratch),
+    row("applyBlur", Shape::kPartial, partial<applyBlur>, kBlurLevel, kEntry | kScratch),
+    row("make_gaussian_blur", Shape::kWorking, working<make_gaussian_blur>, kBlurLevel, kScratch),
+    row("make_lens_blur", Shape::kWorking, working<make_lens_blur>, kBlurLevel),
+    row("run_blur", Shape::kComposite, run_blur_call, kAllFlag, kWorkspace),
+    row("initTiltShift", Shape::kTiltInit, tilt_init<initTiltShift>, {}, kEntry | kWorkspace | kScratch),
+    row("makeTiltShift", Shape::kTilt, tilt<makeTiltShift>, kBand, kEntry | kWorkspace | kScratch),
+    row("applyTiltShift", Shape::kTilt, tilt<applyTiltShift>, kBand, kEntry | kScratch),
+    row("destroyTiltShift", Shape::kRelease, release<destroyTiltShift>, {}, kEntry | kWorkspace),
+    row("fx_init_tiltshift", Shape::kTiltInit, tilt_init<fx_init_tiltshift>, {}, kWorkspace | kScratch),
+    row("fx_tiltshift_preview", Shape::kTilt, tilt<fx_tiltshift_preview>, kBand, kWorkspace | kScratch),
+    row("fx_apply_tiltshift", Shape::kTilt, tilt<fx_apply_tiltshift>, kBand, kScratch),
+    row("fx_destroy_tiltshift", Shape::kRelease, release<fx_destroy_tiltshift>, {}, kWorkspace),
+    row("make_tiltshift", Shape::kWorking, working<make_tiltshift>, {}, kScratch),
+    row("restore_tiltshift", Shape::kComposite, restore_tiltshift_call, kBand),
+    row("make_tiltshift_lens", Shape::kWorking, working<make_tiltshift_lens>, kBand),
 
     // Sharpen, pixelize and red-eye.
-    row("applySharpen", Shape::kPartial, partial<applySharpen>, kSlider, kSharpenReps, kEntry),
-    row("fx_apply_sharpen", Shape::kPartial, partial<fx_apply_sharpen>, kSlider, kSharpenReps, 0),
-    row("fx_apply_sharpen_all", Shape::kFull, full<fx_apply_sharpen_all>, {}, {}, 0),
-    row("applyPixelize", Shape::kFull, full<applyPixelize>, kShift, kShiftReps, kEntry),
-    row("rubPixelize", Shape::kDab, dab<rubPixelize>, kShift, kDabShiftReps, kEntry),
-    row("removeRedeye", Shape::kDab, dab<removeRedeye>, {}, {}, kEntry),
-    row("fx_apply_pixelize", Shape::kFull, full<fx_apply_pixelize>, kShift, kShiftReps),
-    row("fx_rub_pixelize", Shape::kDab, dab<fx_rub_pixelize>, kShift, kDabShiftReps),
+    row("applySharpen", Shape::kPartial, partial<applySharpen>, kSlider, kEntry),
+    row("fx_apply_sharpen", Shape::kPartial, partial<fx_apply_sharpen>, kSlider),
+    row("fx_apply_sharpen_all", Shape::kFull, full<fx_apply_sharpen_all>),
+    row("applyPixelize", Shape::kFull, full<applyPixelize>, kShift, kEntry),
+    row("rubPixelize", Shape::kDab, dab<rubPixelize>, kShift, kEntry),
+    row("removeRedeye", Shape::kDab, dab<removeRedeye>, {}, kEntry),
+    row("fx_apply_pixelize", Shape::kFull, full<fx_apply_pixelize>, kShift),
+    row("fx_rub_pixelize", Shape::kDab, dab<fx_rub_pixelize>, kShift),
     row("fx_remove_redeye", Shape::kDab, dab<fx_remove_redeye>),
 
     // Greyscale and sepia.
-    row("controlGreyscale", Shape::kFull, full<controlGreyscale>, kSlider, kSliderReps, kEntry),
-    row("controlGreyscalePartial", Shape::kPartial, partial<controlGreyscalePartial>, kSlider, kSliderReps, kEntry),
-    row("fx_control_greyscale_all", Shape::kFull, full<fx_control_greyscale_all>, kSlider, kSliderReps),
-    row("fx_control_greyscale", Shape::kPartial, partial<fx_control_greyscale>, kSlider, kSliderReps),
-    row("fx_apply_sepia", Shape::kFull, full<fx_apply_sepia>, {}, {}, kCode),
-    row("fx_apply_sepia_partial", Shape::kPartial, partial<fx_apply_sepia_partial>, {}, {}, kCode),
-    fn("fx_get_sepia_r", value<fx_get_sepia_r>, kWord, kChannelValues),
-    fn("fx_get_sepia_b", value<fx_get_sepia_b>, kWord, kChannelValues),
+    row("controlGreyscale", Shape::kFull, full<controlGreyscale>, kSlider, kEntry),
+    row("controlGreyscalePartial", Shape::kPartial, partial<controlGreyscalePartial>, kSlider, kEntry),
+    row("fx_control_greyscale_all", Shape::kFull, full<fx_control_greyscale_all>, kSlider),
+    row("fx_control_greyscale", Shape::kPartial, partial<fx_control_greyscale>, kSlider),
+    row("fx_apply_sepia", Shape::kFull, full<fx_apply_sepia>, {}, kCode),
+    row("fx_apply_sepia_partial", Shape::kPartial, partial<fx_apply_sepia_partial>, {}, kCode),
+    fn("fx_get_sepia_r", value<fx_get_sepia_r>, kWord),
+    fn("fx_get_sepia_b", value<fx_get_sepia_b>, kWord),
 
     // Tone curves, vignette and the film looks.
-    row("control_gamma", Shape::kFull, gamma, kGamma, kGammaReps),
-    row("changeHistogramByInput", Shape::kFull, full<changeHistogramByInput>, kLevels, kLevelsReps),
-    row("changeHistogramByOutput", Shape::kFull, full<changeHistogramByOutput>, kLevels, kLevelsOutReps),
+    row("control_gamma", Shape::kFull, gamma, kGamma),
+    row("changeHistogramByInput", Shape::kFull, full<changeHistogramByInput>, kLevels),
+    row("changeHistogramByOutput", Shape::kFull, full<changeHistogramByOutput>, kLevels),
     table("LUT_VIGNETTE", LUT_VIGNETTE),
     row("fx_apply_vignette", Shape::kFull, full<fx_apply_vignette>),
     row("fx_apply_vignette_prev", Shape::kFull, full<fx_apply_vignette_prev>),
     table("LUT_VINTAGE", LUT_VINTAGE),
-    row("applyVintage", Shape::kFull, full<applyVintage>, {}, {}, kEntry),
-    row("applyVintagePartial", Shape::kPartial, partial<applyVintagePartial>, {}, {}, kEntry),
+    row("applyVintage", Shape::kFull, full<applyVintage>, {}, kEntry),
+    row("applyVintagePartial", Shape::kPartial, partial<applyVintagePartial>, {}, kEntry | kOnly),
     row("fx_apply_vintage", Shape::kFull, full<fx_apply_vintage>),
-    row("fx_apply_vintage_partial", Shape::kPartial, partial<fx_apply_vintage_partial>, {}, {}, 0),
+    row("fx_apply_vintage_partial", Shape::kPartial, partial<fx_apply_vintage_partial>, {}, kOnly),
     row("fx_apply_vintage_prev", Shape::kFull, full<fx_apply_vintage_prev>),
     table("LUT_OLDPHOTO", LUT_OLDPHOTO),
-    row("applyOldPhoto", Shape::kFull, full<applyOldPhoto>, {}, {}, kEntry),
-    row("applyOldPhotoPartial", Shape::kPartial, partial<applyOldPhotoPartial>, {}, {}, kEntry),
+    row("applyOldPhoto", Shape::kFull, full<applyOldPhoto>, {}, kEntry),
+    row("applyOldPhotoPartial", Shape::kPartial, partial<applyOldPhotoPartial>, {}, kEntry),
     row("fx_apply_oldphoto", Shape::kFull, full<fx_apply_oldphoto>),
     row("fx_apply_oldphoto_partial", Shape::kPartial, partial<fx_apply_oldphoto_partial>),
     row("fx_apply_oldphoto_texture", Shape::kTextureFull, texture_full<fx_apply_oldphoto_texture>),
-    row("fx_apply_oldphoto_texture_partial", Shape::kTexturePartial, texture_partial<fx_apply_oldphoto_texture_partial>),
-    row("applyPopArt", Shape::kFull, full<applyPopArt>, {}, {}, kEntry),
+    row("fx_apply_oldphoto_texture_partial", Shape::kTexturePartial, texture_partial<fx_apply_oldphoto_texture_partial>, {}, kOnly),
+    row("applyPopArt", Shape::kFull, full<applyPopArt>, {}, kEntry),
     row("fx_apply_popart", Shape::kFull, full<fx_apply_popart>),
     row("fx_apply_popart_prev", Shape::kFull, full<fx_apply_popart_prev>),
-    row("applySoftglow", Shape::kFull, full<applySoftglow>, kPercent, kGlowReps, kEntry | kScratch),
-    row("applySoftglowPartial", Shape::kPartial, partial<applySoftglowPartial>, kPercent, kGlowReps, kEntry | kScratch),
-    row("fx_softglow", Shape::kFull, full<fx_softglow>, kPercent, kGlowReps, kCode | kScratch),
-    row("fx_softglow_partial", Shape::kPartial, partial<fx_softglow_partial>, kPercent, kGlowReps, kCode | kScratch),
+    row("applySoftglow", Shape::kFull, full<applySoftglow>, kPercent, kEntry | kScratch),
+    row("applySoftglowPartial", Shape::kPartial, partial<applySoftglowPartial>, kPercent, kEntry | kScratch),
+    row("fx_softglow", Shape::kFull, full<fx_softglow>, kPercent, kCode | kScratch),
+    row("fx_softglow_partial", Shape::kPartial, partial<fx_softglow_partial>, kPercent, kCode | kScratch),
 
     // Warps.
     table("ATAN", ATAN),
-    fn("Bilinear_Fixed", bilinear, kWeights, kWeightGrid),
-    fn("FATAN2", fatan2, kTwoWords, kSmallWords),
-    row("fx_get_mirror_out_width", Shape::kMirrorSize, mirror_size<fx_get_mirror_out_width, false>, kMirrorLevels, kMirrorReps),
-    row("fx_get_mirror_out_height", Shape::kMirrorSize, mirror_size<fx_get_mirror_out_height, true>, kMirrorLevels, kMirrorReps),
-    row("fx_mirror", Shape::kMirror, mirror<fx_mirror>, kMirrorLevels, kMirrorReps, kCode),
-    row("getMirrorOutwidth", Shape::kMirrorSize, mirror_size<getMirrorOutwidth, false>, kMirrorLevels, kMirrorReps, kEntry),
-    row("getMirrorOutheight", Shape::kMirrorSize, mirror_size<getMirrorOutheight, true>, kMirrorLevels, kMirrorReps, kEntry),
-    row("runMirror", Shape::kMirror, mirror<runMirror>, kMirrorLevels, kMirrorReps, kEntry | kCode),
-    row("fx_sphericity", Shape::kWarp, warp<fx_sphericity>, kSphere, kSphereReps, kCode),
-    row("runSphericity", Shape::kWarp, warp<runSphericity>, kSphere, kSphereReps, kEntry),
+    fn("Bilinear_Fixed", bilinear, kWeights),
+    fn("FATAN2", fatan2, kTwoWords),
+    row("fx_get_mirror_out_width", Shape::kMirrorSize, mirror_size<fx_get_mirror_out_width, false>, kMirrorLevels),
+    row("fx_get_mirror_out_height", Shape::kMirrorSize, mirror_size<fx_get_mirror_out_height, true>, kMirrorLevels),
+    row("fx_mirror", Shape::kMirror, mirror<fx_mirror>, kMirrorLevels, kCode),
+    row("getMirrorOutwidth", Shape::kMirrorSize, mirror_size<getMirrorOutwidth, false>, kMirrorLevels, kEntry),
+    row("getMirrorOutheight", Shape::kMirrorSize, mirror_size<getMirrorOutheight, true>, kMirrorLevels, kEntry),
+    row("runMirror", Shape::kMirror, mirror<runMirror>, kMirrorLevels, kEntry | kCode),
+    row("fx_sphericity", Shape::kWarp, warp<fx_sphericity>, kSphere, kCode),
+    row("runSphericity", Shape::kWarp, warp<runSphericity>, kSphere, kEntry),
     table("EXP_n7", EXP_n7),
-    row("fx_twirl", Shape::kWarp, warp<fx_twirl>, kTwirl, kTwirlReps, kCode),
-    row("runTwirl", Shape::kWarp, warp<runTwirl>, kTwirl, kTwirlReps, kEntry),
+    row("fx_twirl", Shape::kWarp, warp<fx_twirl>, kTwirl, kCode),
+    row("runTwirl", Shape::kWarp, warp<runTwirl>, kTwirl, kEntry),
     table("SQRT_STEP_1", SQRT_STEP_1),
     table("SQRT_STEP_2", SQRT_STEP_2),
     table("SQRT_STEP_3", SQRT_STEP_3),
@@ -740,43 +651,43 @@ inline constexpr Export kExports[] = {
     table("SIN", SIN),
 
     // Preset looks.
-    row("applyRetro", Shape::kFull, full<applyRetro>, {}, {}, kEntry),
-    row("applyRetroPartial", Shape::kPartial, partial<applyRetroPartial>, {}, {}, kEntry),
-    row("applySunshine", Shape::kFull, full<applySunshine>, {}, {}, kEntry),
-    row("applySunshinePartial", Shape::kPartial, partial<applySunshinePartial>, {}, {}, kEntry),
-    row("applyDownlight", Shape::kFull, with_parameters<full<applyDownlight>>, kParameters, kParameterReps, kEntry | kAutoParameters | kScratch | kDegradesWithout),
-    row("applyDownlightPartial", Shape::kPartial, with_parameters<partial<applyDownlightPartial>>, kParameters, kParameterReps, kEntry | kAutoParameters | kScratch | kDegradesWithout),
-    row("applyBluewash", Shape::kFull, full<applyBluewash>, {}, {}, kEntry),
-    row("applyBluewashPartial", Shape::kPartial, partial<applyBluewashPartial>, {}, {}, kEntry),
-    row("applyNostalgia", Shape::kFull, full<applyNostalgia>, {}, {}, kEntry),
-    row("applyNostalgiaPartial", Shape::kPartial, partial<applyNostalgiaPartial>, {}, {}, kEntry),
-    row("applyYellowglow", Shape::kFull, full<applyYellowglow>, {}, {}, kEntry),
-    row("applyYellowglowPartial", Shape::kPartial, partial<applyYellowglowPartial>, {}, {}, kEntry),
+    row("applyRetro", Shape::kFull, full<applyRetro>, {}, kEntry),
+    row("applyRetroPartial", Shape::kPartial, partial<applyRetroPartial>, {}, kEntry | kOnly),
+    row("applySunshine", Shape::kFull, full<applySunshine>, {}, kEntry),
+    row("applySunshinePartial", Shape::kPartial, partial<applySunshinePartial>, {}, kEntry | kOnly),
+    row("applyDownlight", Shape::kFull, with_parameters<full<applyDownlight>>, kParameters, kEntry | kAutoParameters | kScratch | kDegradesWithout),
+    row("applyDownlightPartial", Shape::kPartial, with_parameters<partial<applyDownlightPartial>>, kParameters, kEntry | kAutoParameters | kScratch | kDegradesWithout | kOnly),
+    row("applyBluewash", Shape::kFull, full<applyBluewash>, {}, kEntry),
+    row("applyBluewashPartial", Shape::kPartial, partial<applyBluewashPartial>, {}, kEntry | kOnly),
+    row("applyNostalgia", Shape::kFull, full<applyNostalgia>, {}, kEntry),
+    row("applyNostalgiaPartial", Shape::kPartial, partial<applyNostalgiaPartial>, {}, kEntry | kOnly),
+    row("applyYellowglow", Shape::kFull, full<applyYellowglow>, {}, kEntry),
+    row("applyYellowglowPartial", Shape::kPartial, partial<applyYellowglowPartial>, {}, kEntry | kOnly),
     row("fx_apply_retro", Shape::kFull, full<fx_apply_retro>),
-    row("fx_apply_retro_partial", Shape::kPartial, partial<fx_apply_retro_partial>, {}, {}, 0),
+    row("fx_apply_retro_partial", Shape::kPartial, partial<fx_apply_retro_partial>, {}, kOnly),
     row("fx_apply_sunshine", Shape::kFull, full<fx_apply_sunshine>),
-    row("fx_apply_sunshine_partial", Shape::kPartial, partial<fx_apply_sunshine_partial>, {}, {}, 0),
-    row("fx_apply_downlight", Shape::kFull, with_parameters<full<fx_apply_downlight>>, kParameters, kParameterReps, kAutoParameters | kScratch | kDegradesWithout),
-    row("fx_apply_downlight_partial", Shape::kPartial, with_parameters<partial<fx_apply_downlight_partial>>, kParameters, kParameterReps, kAutoParameters | kScratch | kDegradesWithout),
+    row("fx_apply_sunshine_partial", Shape::kPartial, partial<fx_apply_sunshine_partial>, {}, kOnly),
+    row("fx_apply_downlight", Shape::kFull, with_parameters<full<fx_apply_downlight>>, kParameters, kAutoParameters | kScratch | kDegradesWithout),
+    row("fx_apply_downlight_partial", Shape::kPartial, with_parameters<partial<fx_apply_downlight_partial>>, kParameters, kAutoParameters | kScratch | kDegradesWithout | kOnly),
     row("fx_apply_bluewash", Shape::kFull, full<fx_apply_bluewash>),
-    row("fx_apply_bluewash_partial", Shape::kPartial, partial<fx_apply_bluewash_partial>, {}, {}, 0),
+    row("fx_apply_bluewash_partial", Shape::kPartial, partial<fx_apply_bluewash_partial>, {}, kOnly),
     row("fx_apply_nostalgia", Shape::kFull, full<fx_apply_nostalgia>),
-    row("fx_apply_nostalgia_partial", Shape::kPartial, partial<fx_apply_nostalgia_partial>, {}, {}, 0),
+    row("fx_apply_nostalgia_partial", Shape::kPartial, partial<fx_apply_nostalgia_partial>, {}, kOnly),
     row("fx_apply_yellowglow", Shape::kFull, full<fx_apply_yellowglow>),
-    row("fx_apply_yellowglow_partial", Shape::kPartial, partial<fx_apply_yellowglow_partial>, {}, {}, 0),
+    row("fx_apply_yellowglow_partial", Shape::kPartial, partial<fx_apply_yellowglow_partial>, {}, kOnly),
 
     // Auto adjust.
     global("g_HDR_Threshold", g_HDR_Threshold, kAutoParameters),
     global("g_HDR_CutOff", g_HDR_CutOff, kAutoParameters),
     global("g_HDR_Weight1", g_HDR_Weight1, kAutoParameters),
     global("g_HDR_Weight2", g_HDR_Weight2, kAutoParameters),
-    row("fx_process_hdr", Shape::kFull, with_parameters<full<fx_process_hdr>>, kParameters, kParameterReps, kCode | kAutoParameters | kScratch | kDegradesWithout),
-    row("applyAutoAdjust", Shape::kFull, with_parameters<full<applyAutoAdjust>>, kParameters, kParameterReps, kEntry | kCode | kAutoParameters | kScratch | kDegradesWithout),
-    row("fx_set_hdr", Shape::kSetter, set_hdr, kParameters, kSetterReps, kAutoParameters),
-    fn("fx_get_threshold_hdr", value<fx_get_threshold_hdr>, {}, kNone, kAutoParameters),
-    fn("fx_get_cutoff_hdr", value<fx_get_cutoff_hdr>, {}, kNone, kAutoParameters),
-    fn("fx_get_weight1_hdr", value<fx_get_weight1_hdr>, {}, kNone, kAutoParameters),
-    fn("fx_get_weight2_hdr", value<fx_get_weight2_hdr>, {}, kNone, kAutoParameters),
+    row("fx_process_hdr", Shape::kFull, with_parameters<full<fx_process_hdr>>, kParameters, kCode | kAutoParameters | kScratch | kDegradesWithout),
+    row("applyAutoAdjust", Shape::kFull, with_parameters<full<applyAutoAdjust>>, kParameters, kEntry | kCode | kAutoParameters | kScratch | kDegradesWithout),
+    row("fx_set_hdr", Shape::kSetter, set_hdr, kParameters, kAutoParameters),
+    fn("fx_get_threshold_hdr", value<fx_get_threshold_hdr>, {}, kAutoParameters),
+    fn("fx_get_cutoff_hdr", value<fx_get_cutoff_hdr>, {}, kAutoParameters),
+    fn("fx_get_weight1_hdr", value<fx_get_weight1_hdr>, {}, kAutoParameters),
+    fn("fx_get_weight2_hdr", value<fx_get_weight2_hdr>, {}, kAutoParameters),
 };
 // clang-format on
 

@@ -215,7 +215,7 @@ const char* kind_name(Kind k) {
     case Kind::kChoice:
       return "choice";
   }
-  return "integer";
+  return "int";
 }
 
 const char* extent_name(Extent e) {

@@ -12,6 +12,13 @@
 
 namespace fxcat {
 
+// One byte per pixel, 1 where selected and 0 elsewhere, with the box around the selected
+// pixels (the whole image when none is selected, so the library's masked mode edits nothing).
+struct Selection {
+  std::vector<uint8_t> mask;
+  Bounds box;
+};
+
 // --rect X,Y,W,H (columns X..X+W-1, rows Y..Y+H-1) or --ellipse CX,CY,RX,RY.
 struct Shape {
   int32_t a = 0, b = 0, c = 0, d = 0;

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "catalog/effects.h"
+#include "catalog/pixels.h"
 
 namespace fxcat {
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "catalog/chain.h"
+#include "catalog/run.h"
 #include "fuzz/check.h"
 
 namespace {
@@ -56,14 +57,12 @@ std::string parse(const std::vector<std::string>& words, std::vector<Step>& step
   return describe(err, steps);
 }
 
-// The size each step's own rule gives, step after step; false where a step refuses its values.
+// The size the gate gives each step, step after step; false where a step is refused.
 bool expected_size(const std::vector<Step>& steps, int32_t& width, int32_t& height) {
+  fxcat::Prepared p;
   for (const Step& s : steps) {
-    fxcat::Values values;
-    if (!fxcat::resolve(*s.effect, s.settings, width, height, values).empty()) return false;
-    int32_t w = 0, h = 0;
-    if (!fxcat::output_size(*s.effect, values, width, height, w, h).empty()) return false;
-    width = w, height = h;
+    if (!fxcat::prepare(s, width, height, p).empty()) return false;
+    width = p.out_width, height = p.out_height;
   }
   return true;
 }

@@ -22,7 +22,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 FAMILIES = ("frame", "adjust", "blur", "looks", "fixmath", "warp", "auto")
 # The tool's image files and metadata: batches read and write files as the tool does.
-IMAGE_IO = ("image_io", "png", "jpeg", "webp", "tiff", "exif", "metadata")
+IMAGE_IO = ("image_io", "codecs", "png", "jpeg", "webp", "tiff", "exif", "metadata")
 CODECS = ("libpng", "libjpeg", "libtiff-4", "libwebp", "libwebpmux", "libwebpdemux")
 
 
@@ -31,8 +31,7 @@ def sources():
     found = []
     for folder in FAMILIES:
         found += sorted(glob.glob(os.path.join(ROOT, folder, "*.cpp")))
-    for name in ("effects", "params", "selection", "chain"):
-        found.append(os.path.join(ROOT, "catalog", name + ".cpp"))
+    found += sorted(glob.glob(os.path.join(ROOT, "catalog", "*.cpp")))
     for name in IMAGE_IO:
         found.append(os.path.join(ROOT, "tools", name + ".cpp"))
     found.append(os.path.join(HERE, "src", "module.cpp"))

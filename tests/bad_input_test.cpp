@@ -12,6 +12,7 @@ namespace cat = pfx::catalog;
 using pfx::test::Buffers;
 using pfx::test::kUntouched;
 using pfx::test::Pixels;
+using pfx::test::Rep;
 
 constexpr int32_t kW = 23, kH = 17;
 
@@ -85,8 +86,8 @@ TEST(BadInput, MissingBuffersAndImpossibleSizesWriteNothing) {
 TEST(BadInput, InputsStayUnwrittenRefusalsWriteNothingAndInPlaceMatches) {
   for (const cat::Export& e : cat::kExports) {
     if (!under_test(e)) continue;
-    const std::span<const cat::Rep> reps = pfx::test::reps_of(e);
-    for (const cat::Rep& rep : reps) {
+    const std::span<const Rep> reps = pfx::test::reps_of(e);
+    for (const Rep& rep : reps) {
       SCOPED_TRACE(std::string(e.name) + " at level " + std::to_string(rep.v[0]));
       Buffers b(kW, kH, 83);
       const Buffers fresh = b;

@@ -28,6 +28,8 @@ using pfx::test::Bytes;
 using pfx::test::Digest;
 using pfx::test::kUntouched;
 using pfx::test::Pixels;
+using pfx::test::Range;
+using pfx::test::Rep;
 
 // ---- Inputs ---------------------------------------------------------------------------------
 
@@ -94,7 +96,7 @@ std::string call_name(const cat::Export& e, const std::string& args) {
   return std::string(e.name) + " " + args;
 }
 
-std::string rep_text(const cat::Export& e, const cat::Rep& r) {
+std::string rep_text(const cat::Export& e, const Rep& r) {
   std::ostringstream s;
   const size_t n = e.levels.size() < 4 ? e.levels.size() : 4;
   for (size_t i = 0; i < n; ++i) s << (i ? "," : "") << r.v[i];
@@ -125,7 +127,7 @@ std::vector<Input> inputs_of(const cat::Export& e) {
 // table covers.
 constexpr int32_t kOddSizes[][2] = {{1, 1}, {1, 9}, {7, 1}, {2, 2}, {3, 5}, {8200, 2}};
 
-cat::Args base(const cat::Rep& rep, const Input& in, uint32_t* dst, const uint32_t* texture) {
+cat::Args base(const Rep& rep, const Input& in, uint32_t* dst, const uint32_t* texture) {
   cat::Args a;
   a.src = in.pixels.data();
   a.mask = in.mask.data();
@@ -166,7 +168,7 @@ void add_workspace(Digest& d) {
 }
 
 // Everything one image call writes and returns, over the shape's placements.
-void digest_image_call(Digest& d, const cat::Export& e, const cat::Rep& rep, const Input& in) {
+void digest_image_call(Digest& d, const cat::Export& e, const Rep& rep, const Input& in) {
   const int32_t w = in.width, h = in.height;
   const Pixels texture = pfx::test::random_image(w, h, 99);
   Pixels out(in.pixels.size(), kUntouched);
@@ -317,7 +319,7 @@ void digest_image_call(Digest& d, const cat::Export& e, const cat::Rep& rep, con
   }
 }
 
-uint64_t digest_call(const cat::Export& e, const cat::Rep& rep) {
+uint64_t digest_call(const cat::Export& e, const Rep& rep) {
   Digest d;
   for (const Input& in : inputs_of(e)) digest_image_call(d, e, rep, in);
   if (e.shape == Shape::kFull && e.levels.empty()) {
@@ -336,7 +338,7 @@ uint64_t digest_call(const cat::Export& e, const cat::Rep& rep) {
 constexpr int32_t kUnwritten = 77;
 
 // A value function over one argument grid, with the error word each call leaves.
-uint64_t digest_range(const cat::Export& e, const cat::Range& r) {
+uint64_t digest_range(const cat::Export& e, const Range& r) {
   Digest d;
   const int32_t n = e.arity();
   cat::Args a;
@@ -386,7 +388,7 @@ std::vector<std::pair<std::string, uint64_t>> goldens_of(const cat::Export& e, s
       return out;
     }
     case Shape::kValue:
-      for (const cat::Range& r : e.ranges) {
+      for (const Range& r : pfx::test::ranges_of(e)) {
         std::ostringstream s;
         s << r.lo << ".." << r.hi << "/" << r.step;
         out.emplace_back(call_name(e, s.str()), digest_range(e, r));
@@ -396,8 +398,8 @@ std::vector<std::pair<std::string, uint64_t>> goldens_of(const cat::Export& e, s
     default:
       break;
   }
-  const std::span<const cat::Rep> reps = pfx::test::reps_of(e);
-  for (const cat::Rep& rep : reps) {
+  const std::span<const Rep> reps = pfx::test::reps_of(e);
+  for (const Rep& rep : reps) {
     uint64_t v = 0;
     if (pfx::test::is_image_call(e.shape)) {
       v = digest_call(e, rep);

@@ -15,6 +15,7 @@ namespace {
 
 namespace cat = pfx::catalog;
 using pfx::test::Call;
+using pfx::test::Rep;
 using pfx::test::Size;
 
 std::vector<int32_t> from_to(int32_t lo, int32_t hi, int32_t step = 1) {
@@ -43,8 +44,8 @@ std::vector<int32_t> values(const cat::Export& e, size_t i, Size s) {
 // The levels the others keep while one is swept: the typical call's, the module's defaults for
 // the auto-adjust parameters (0 would leave a parameter as the last call set it), and a band a
 // little above the middle.
-cat::Rep base(const cat::Export& e, Size s) {
-  cat::Rep rep = pfx::test::typical(e);
+Rep base(const cat::Export& e, Size s) {
+  Rep rep = pfx::test::typical(e);
   for (size_t i = 0; i < e.levels.size() && e.has(cat::kAutoParameters); ++i) {
     rep.v[i] = e.levels[i].neutral;
   }
@@ -66,7 +67,7 @@ TEST(LevelsSweep, EveryLevelOfEveryRowOnEveryPath) {
     const Size s = pfx::test::sweep_size(e);
     for (size_t i = 0; i < e.levels.size() && i < 4; ++i) {
       for (const int32_t v : values(e, i, s)) {
-        cat::Rep rep = base(e, s);
+        Rep rep = base(e, s);
         rep.v[i] = v;
         const std::string what = std::string(e.levels[i].name) + " " + std::to_string(v);
         Call c{s.w, s.h, rep, nullptr};

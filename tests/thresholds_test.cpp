@@ -38,7 +38,7 @@ struct Threshold {
 
 using Place = std::function<void(Buffers&, cat::Args&)>;
 
-Call sized(int32_t w, int32_t h, cat::Rep rep = {}, Place place = nullptr) {
+Call sized(int32_t w, int32_t h, pfx::test::Rep rep = {}, Place place = nullptr) {
   return {w, h, rep, std::move(place)};
 }
 

@@ -20,6 +20,7 @@
 #include "support/files.h"
 #include "support/images.h"
 #include "catalog/chain.h"
+#include "catalog/run.h"
 #include "catalog/params.h"
 #include "catalog/selection.h"
 #include "catalog/texture.h"
@@ -329,7 +330,7 @@ TEST_F(Tool, OutDirWritesEachInputUnderItsNameAndGoesOnAfterAFailure) {
 
 // A refused run exits 2 for a bad command line and 1 for an unusable file or a picture the
 // settings do not fit, says why on one line, and leaves every file as it was (an existing output
-// included).
+// included). The chain language's own refusals are chain_grammar_test's: a few stand for them.
 TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
   pfx::test::write_file(out, "the previous result");
   pfx::test::write_file(dir / "b.png", "the second photograph");
@@ -351,23 +352,16 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
   } cases[] = {
       {2, "apply sparkle IN OUT", "unknown effect 'sparkle'"},
       {2, "apply brightness --level 21 IN OUT", "--level 21 is out of range 0..20"},
-      {2, "apply brightness --level 1x IN OUT", "--level needs a whole number, not '1x'"},
-      {2, "apply brightness --radius 3 IN OUT",
-       "brightness has no parameter --radius (it takes --level)"},
-      {2, "apply brightness --level 2 --level 3 IN OUT", "given twice"},
-      {2, "apply brightness IN OUT --level", "--level needs a value"},
       {2, "apply brightness --rect 1,2,3 IN OUT", "--rect needs X,Y,W,H"},
       {2, "apply brightness --ellipse 5,5,0,3 IN OUT", "--ellipse radii"},
       {2, "apply brightness IN D/out.gif", "unknown image format"},
       {2, "apply brightness IN", "apply needs IN and OUT"},
-      {2, "apply brightness -x IN OUT", "unknown option -x"},
       {2, "apply", "apply needs an effect"},
       {2, "frobnicate", "unknown command 'frobnicate'"},
       {2, "apply brightness --out-dir D/o IN D/x/in.png", "two inputs would both be written to"},
       {2, "gallery --only brightness,sparkle -o D/g", "unknown effect 'sparkle' in --only"},
       {2, "apply twirl --fast yes IN OUT", "--fast must be one of off, on, not 'yes'"},
       {2, "apply sphericity --level -101 IN OUT", "--level -101 is out of range -100..100"},
-      {2, "apply gamma --gamma 1,5 IN OUT", "--gamma needs a number, not '1,5'"},
       {2, "apply mirror --rect 1,1,4,4 IN OUT",
        "mirror takes no selection (it changes the image's size)"},
       {1, "apply brightness D/missing.png OUT", "missing.png: No such file or directory"},
@@ -377,11 +371,6 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {1, "apply brightness D/cut.tif OUT", "cut.tif: truncated TIFF: the file ends"},
       {1, "apply brightness --max-pixels 390 IN OUT",
        "23x17 is 391 pixels, more than --max-pixels"},
-      {2, "apply brightness --level 13 , contrast --level 42 IN OUT",
-       "step 2 (contrast): --level 42 is out of range 0..20"},
-      {2, "apply brightness + contrast IN OUT", "'+' does not separate steps"},
-      {2, "apply brightness --level 13, contrast IN OUT", "not '13,' (steps are separated by"},
-      {2, "apply brightness , , contrast IN OUT", "step 2 is empty"},
       {2, "apply brightness --level 3 contrast IN OUT", "'contrast' is an effect: steps are"},
       {2, "apply brightness IN , contrast OUT", "step 1 (brightness): unexpected"},
       {2, "apply invert , mirror --rect 1,1,4,4 IN OUT", "step 2 (mirror): mirror takes no"},
@@ -1061,36 +1050,31 @@ TEST_F(Tool, AutoAdjustParametersReachTheLibraryAndStayWithTheirPicture) {
   EXPECT_EQ(decoded(out).pixels, expected.pixels);
 }
 
-// Hosts run an effect in place whenever its catalogue entry allows, to hold one picture in
-// memory: for every such entry, at every gallery setting, whole and under a selection, one
+// Hosts run an effect in place whenever the gate allows, to hold one picture in memory: for
+// every effect that says it may, at every gallery setting, whole and under a selection, one
 // buffer must give what two give.
 TEST(Catalog, EffectsThatRunInPlaceGiveWhatTwoBuffersGive) {
   const Image src = photo(kWidth, kHeight, 31);
-  fxcat::Selection sel;
-  fxcat::SelectionRequest rect;
+  fxcat::SelectionRequest whole, rect;
   rect.has_rect = true;
   rect.rect = {3, 2, 9, 6};
-  ASSERT_EQ(fxcat::make_selection(rect, kWidth, kHeight, sel), "");
   for (const fxcat::Effect& e : fxcat::effects()) {
-    if (!e.in_place || e.gallery == nullptr) continue;
+    if (!e.in_place() || e.gallery == nullptr) continue;
     for (std::string_view items = e.gallery;;) {
       const std::string item(items.substr(0, items.find(';')));
       SCOPED_TRACE(std::string(e.name) + " " + item);
-      fxcat::Settings settings;
-      fxcat::Values values;
-      ASSERT_EQ(fxcat::parse_settings(e, item, settings), "");
-      ASSERT_EQ(fxcat::resolve(e, settings, kWidth, kHeight, values), "");
-      const fxcat::Selection* const choices[] = {nullptr, &sel};
-      for (const fxcat::Selection* s : choices) {
-        if (fxcat::needs_two_buffers(e, s != nullptr)) continue;
+      fxcat::Step step;
+      step.effect = &e;
+      ASSERT_EQ(fxcat::parse_settings(e, item, step.settings), "");
+      for (const fxcat::SelectionRequest* s : {&whole, &rect}) {
+        step.selection = *s;
+        fxcat::Prepared p;
+        ASSERT_EQ(fxcat::prepare(step, kWidth, kHeight, p), "");
+        if (p.apart) continue;
         Image two = src, one = src;
-        ASSERT_EQ(
-            fxcat::run_effect(e, values, src.pixels.data(), kWidth, kHeight, two.pixels.data(), s),
-            "");
-        ASSERT_EQ(
-            fxcat::run_effect(e, values, one.pixels.data(), kWidth, kHeight, one.pixels.data(), s),
-            "");
-        EXPECT_EQ(one.pixels, two.pixels) << (s != nullptr ? "under a selection" : "whole");
+        ASSERT_EQ(fxcat::run(p, src.pixels.data(), two.pixels.data()), "");
+        ASSERT_EQ(fxcat::run(p, one.pixels.data(), one.pixels.data()), "");
+        EXPECT_EQ(one.pixels, two.pixels) << (s == &rect ? "under a selection" : "whole");
       }
       if (items.find(';') == std::string_view::npos) break;
       items.remove_prefix(items.find(';') + 1);
@@ -1105,68 +1089,47 @@ TEST(Catalog, EffectsThatRunInPlaceGiveWhatTwoBuffersGive) {
 // preview into the picture it works from is refused.
 TEST(Catalog, SessionPreviewsGiveWhatEachRunGives) {
   constexpr int32_t w = 900, h = 40;
-  const Image src = photo(w, h, 5);
-  fxcat::Selection sel;
-  fxcat::SelectionRequest ellipse;
+  const Image src = photo(w, h, 5), flipped = photo(w, h, 6);
+  fxcat::SelectionRequest whole, ellipse;
   ellipse.has_ellipse = true;
   ellipse.ellipse = {400, 20, 300, 15};
-  ASSERT_EQ(fxcat::make_selection(ellipse, w, h, sel), "");
-  const fxcat::Selection* const choices[] = {nullptr, &sel};
   for (const fxcat::Effect& e : fxcat::effects()) {
-    if (e.stages == nullptr) continue;
-    fxcat::Values values;
-    ASSERT_EQ(fxcat::resolve(e, {}, w, h, values), "");
+    if (!e.has_stages()) continue;
+    fxcat::Step step;
+    step.effect = &e;
+    fxcat::Prepared p, elsewhere;
+    ASSERT_EQ(fxcat::prepare(step, w, h, elsewhere), "");
     const fxcat::Range r = fxcat::range_for(e.params[0], w, h);
-    const auto at = [&](int32_t step) { return r.min + std::floor((r.max - r.min) * step / 3); };
-    for (const fxcat::Selection* s : choices) {
+    const auto at = [&](int32_t k) { return r.min + std::floor((r.max - r.min) * k / 3); };
+    for (const fxcat::SelectionRequest* s : {&whole, &ellipse}) {
+      step.selection = *s;
+      ASSERT_EQ(fxcat::prepare(step, w, h, p), "");
       std::vector<Image> alone;
-      for (int32_t step : {3, 0, 2, 1, 3}) {
-        values[0] = at(step);
+      for (int32_t k : {3, 0, 2, 1, 3}) {
+        p.values[0] = at(k);
         alone.push_back(src);
-        ASSERT_EQ(
-            fxcat::run_effect(e, values, src.pixels.data(), w, h, alone.back().pixels.data(), s),
-            "");
+        ASSERT_EQ(fxcat::run(p, src.pixels.data(), alone.back().pixels.data()), "");
       }
       fxcat::Session session, other;
-      ASSERT_EQ(session.begin(e, values, src.pixels.data(), w, h, s), "") << e.name;
-      const Image flipped = photo(w, h, 6);
-      ASSERT_EQ(other.begin(e, values, flipped.pixels.data(), w, h, nullptr), "");
+      ASSERT_EQ(session.begin(p, src.pixels.data()), "") << e.name;
+      ASSERT_EQ(other.begin(elsewhere, flipped.pixels.data()), "");
       size_t i = 0;
-      for (int32_t step : {3, 0, 2, 1, 3}) {
-        values[0] = at(step);
+      for (int32_t k : {3, 0, 2, 1, 3}) {
+        p.values[0] = at(k);
         Image moved = src, spare = src;
-        ASSERT_EQ(session.preview(values, moved.pixels.data()), "");
+        ASSERT_EQ(session.preview(p.values, moved.pixels.data()), "");
         EXPECT_EQ(moved.pixels, alone[i++].pixels)
-            << e.name << " at " << values[0] << (s ? " in" : "");
+            << e.name << " at " << p.values[0] << (s == &ellipse ? " in" : "");
         // The workspace changes hands: the next preview builds it again.
-        if (step % 2 == 0) {
-          ASSERT_EQ(other.preview(values, spare.pixels.data()), "");
+        if (k % 2 == 0) {
+          ASSERT_EQ(other.preview(p.values, spare.pixels.data()), "");
         } else {
-          ASSERT_EQ(fxcat::run_effect(e, values, src.pixels.data(), w, h, spare.pixels.data(), s),
-                    "");
+          ASSERT_EQ(fxcat::run(p, src.pixels.data(), spare.pixels.data()), "");
         }
       }
-      EXPECT_NE(session.preview(values, const_cast<uint32_t*>(src.pixels.data())), "");
+      EXPECT_NE(session.preview(p.values, const_cast<uint32_t*>(src.pixels.data())), "");
     }
   }
-}
-
-// Hosts that take a chain as one string: commas that stand apart separate steps, commas inside
-// a word do not; options the chain does not know are refused without a host to take them.
-TEST(Catalog, ChainsWrittenAsOneStringSplitAtLoneCommas) {
-  EXPECT_EQ(fxcat::split_words(" brightness --level 13, contrast --rect 1,2,3,4 ,vintage"),
-            (std::vector<std::string>{"brightness", "--level", "13", ",", "contrast", "--rect",
-                                      "1,2,3,4", ",", "vintage"}));
-  std::vector<fxcat::Step> steps;
-  ASSERT_EQ(
-      fxcat::parse_chain(fxcat::split_words("brightness --level=13 , contrast --rect 1,2,3,4"),
-                         nullptr, steps),
-      "");
-  ASSERT_EQ(steps.size(), 2u);
-  EXPECT_EQ(steps[0].settings.values[0], 13);
-  EXPECT_EQ(steps[1].selection.rect.c, 3);
-  EXPECT_EQ(fxcat::parse_chain(fxcat::split_words("invert , sepia --out-dir x"), nullptr, steps),
-            "step 2 (sepia): sepia has no parameter --out-dir (it takes no parameters)");
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "catalog/chain.h"
+#include "catalog/run.h"
 #include "tools/cli.h"
 #include "tools/exif.h"
 #include "tools/image.h"
@@ -433,13 +434,6 @@ int apply(std::span<const std::string> words) {
   std::vector<Job> jobs;
   if (std::string e = make_jobs(options, steps.back().positional, jobs); !e.empty()) {
     return usage_error(e);
-  }
-  for (size_t i = 0; i < steps.size(); ++i) {
-    const bool selected = steps[i].selection.any() || !steps[i].mask_path.empty();
-    if (selected && steps[i].effect->selects == fxcat::Selects::kNothing) {
-      return usage_error(fxcat::step_label(steps, i) + steps[i].effect->name +
-                         " takes no selection (it changes the image's size)");
-    }
   }
   const FileFormat standard_format =
       options.format.empty() ? FileFormat::kUnknown : format_of_name("." + options.format);

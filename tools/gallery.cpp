@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "catalog/params.h"
+#include "catalog/run.h"
 #include "tools/font.h"
 
 namespace fxtool {
 namespace {
 
-using fxcat::Settings;
 using fxcat::Values;
 
 // Contact-sheet layout: tiles of a thumbnail box over three caption lines (the effect's name and
@@ -233,24 +233,21 @@ std::string make_gallery(const Image& photo, const std::string& source, const st
     if (effect->gallery == nullptr) continue;
     for (const std::string& item : gallery_items(effect->gallery)) {
       const std::string label = std::string(effect->name) + (item.empty() ? "" : " " + item);
-      Settings settings;
-      Values values;
-      std::string err = fxcat::parse_settings(*effect, item, settings);
-      if (err.empty()) err = fxcat::resolve(*effect, settings, photo.width, photo.height, values);
+      fxcat::Step step;
+      step.effect = effect;
+      fxcat::Prepared prepared;
+      std::string err = fxcat::parse_settings(*effect, item, step.settings);
+      if (err.empty()) err = fxcat::prepare(step, photo.width, photo.height, prepared);
       Image out;
       if (err.empty()) {
-        err = fxcat::output_size(*effect, values, photo.width, photo.height, out.width, out.height);
-      }
-      if (err.empty()) {
-        out.resize(out.width, out.height);
-        err = fxcat::run_effect(*effect, values, photo.pixels.data(), photo.width, photo.height,
-                                out.pixels.data(), nullptr);
+        out.resize(prepared.out_width, prepared.out_height);
+        err = fxcat::run(prepared, photo.pixels.data(), out.pixels.data());
       }
       const std::string file = picture_name(*effect, item);
       if (err.empty()) err = write_image(dir + "/" + file, out);
       if (!err.empty()) return label + ": " + err;
-      shown.push_back(
-          {file, effect->name, settings_text(*effect, values), effect->summary, thumbnail(out)});
+      shown.push_back({file, effect->name, settings_text(*effect, prepared.values), effect->summary,
+                       thumbnail(out)});
       ++pictures;
     }
   }

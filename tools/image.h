@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "catalog/effects.h"
+#include "catalog/pixels.h"
 
 namespace fxtool {
 

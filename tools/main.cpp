@@ -303,7 +303,7 @@ int help_effect(const fxcat::Effect& e) {
   std::printf("%s\n",
               wrap(std::string(e.name) + " (" + e.family + "): " + e.summary, kColumns, 2).c_str());
   const char* how = "";
-  switch (e.selects) {
+  switch (e.selects()) {
     case Selects::kMask:
       how = "edited by the library's partial variant";
       break;
@@ -315,7 +315,7 @@ int help_effect(const fxcat::Effect& e) {
       break;
   }
   std::printf("%s\n", wrap(std::string("selection: ") + how, kColumns, 2).c_str());
-  if (e.state != fxcat::State::kNone) {
+  if (e.state() != fxcat::State::kNone) {
     std::printf("%s\n", wrap("uses the library's module-wide state: never runs at the same time "
                              "as another effect that does",
                              kColumns, 2)

@@ -1,7 +1,7 @@
 // What web/drag_test.mjs holds the editor's module to: one step of the chain syntax run straight
 // through the catalogue, with none of the module's bookkeeping. An effect with stages runs in a
 // fxcat::Session begun when the test says a new one begins (a new picture, brush or selection);
-// any other effect through fxcat::run_effect on a fresh copy of the picture.
+// any other effect through fxcat::run on a fresh copy of the picture.
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
@@ -9,9 +9,7 @@
 #include <vector>
 
 #include "catalog/chain.h"
-#include "catalog/effects.h"
-#include "catalog/params.h"
-#include "catalog/selection.h"
+#include "catalog/run.h"
 
 namespace {
 
@@ -21,15 +19,8 @@ fxcat::Session g_session;
 std::vector<uint32_t> g_out;
 int32_t g_out_width = 0, g_out_height = 0;
 
-struct Parsed {
-  const fxcat::Effect* effect = nullptr;
-  fxcat::Values values{};
-  fxcat::Selection selection;
-  bool selected = false;
-};
-
-std::string parse(const char* text, int32_t width, int32_t height, const uint8_t* mask,
-                  Parsed& out) {
+std::string step(const char* text, const uint32_t* pixels, int32_t width, int32_t height,
+                 const uint8_t* mask, bool begin) {
   std::vector<fxcat::Step> steps;
   if (std::string err = fxcat::parse_chain(fxcat::split_words(text), nullptr, steps);
       !err.empty()) {
@@ -38,45 +29,21 @@ std::string parse(const char* text, int32_t width, int32_t height, const uint8_t
   if (steps.size() != 1) return "one step, please";
   fxcat::Step& step = steps[0];
   if (!step.mask_path.empty()) step.selection.mask = {mask, width, height, step.mask_path};
-  out.effect = step.effect;
-  if (std::string err = fxcat::resolve(*step.effect, step.settings, width, height, out.values);
-      !err.empty()) {
-    return err;
+  fxcat::Prepared p;
+  if (std::string err = fxcat::prepare(step, width, height, p); !err.empty()) return err;
+  g_out.assign(static_cast<size_t>(p.out_width) * static_cast<size_t>(p.out_height), 0);
+  g_out_width = p.out_width;
+  g_out_height = p.out_height;
+  if (!step.effect->has_stages()) {
+    g_session.end();
+    return fxcat::run(p, pixels, g_out.data());
   }
-  out.selected = step.selection.any();
-  if (!out.selected) return {};
-  return fxcat::make_selection(step.selection, width, height, out.selection);
-}
-
-std::string step(const char* text, const uint32_t* pixels, int32_t width, int32_t height,
-                 const uint8_t* mask, bool begin) {
-  Parsed p;
-  if (std::string err = parse(text, width, height, mask, p); !err.empty()) return err;
-  const fxcat::Selection* selection = p.selected ? &p.selection : nullptr;
-  const size_t n = static_cast<size_t>(width) * static_cast<size_t>(height);
-  if (p.effect->stages != nullptr) {
-    if (begin) {
-      g_session.end();
-      g_picture.assign(pixels, pixels + n);
-      if (std::string err =
-              g_session.begin(*p.effect, p.values, g_picture.data(), width, height, selection);
-          !err.empty()) {
-        return err;
-      }
-    }
-    g_out.assign(n, 0);
-    g_out_width = width;
-    g_out_height = height;
-    return g_session.preview(p.values, g_out.data());
+  if (begin) {
+    g_session.end();
+    g_picture.assign(pixels, pixels + g_out.size());
+    if (std::string err = g_session.begin(p, g_picture.data()); !err.empty()) return err;
   }
-  g_session.end();
-  if (std::string err =
-          fxcat::output_size(*p.effect, p.values, width, height, g_out_width, g_out_height);
-      !err.empty()) {
-    return err;
-  }
-  g_out.assign(static_cast<size_t>(g_out_width) * static_cast<size_t>(g_out_height), 0);
-  return fxcat::run_effect(*p.effect, p.values, pixels, width, height, g_out.data(), selection);
+  return g_session.preview(p.values, g_out.data());
 }
 
 }  // namespace

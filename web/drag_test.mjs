@@ -3,7 +3,7 @@
 // catalogue's preview step while a slider moves, the effect itself when it is let go), whole and
 // under both kinds of selection, with the shape, the brush and the picture changed within and
 // between drags. Each result must be what the catalogue gives when run directly: a session begun
-// afresh for each new selection, or run_effect (drag_reference_test.cpp).
+// afresh for each new selection, or run (drag_reference_test.cpp).
 //
 //   node --no-experimental-fetch drag_test.mjs photofx.js photofx_drag_reference.js
 import { createRequire } from 'node:module';

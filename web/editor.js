@@ -144,7 +144,7 @@ function stepText(effect, values, scale = 1) {
   const { width, height } = ed.picture;
   for (const p of effect.params) {
     let v = values[p.name];
-    if (v === p.def) continue;
+    if (v === p.default) continue;
     if (scale > 1 && p.extent !== 'none') {
       const full = extentOf(p, width, height);
       const small = extentOf(p, Math.floor(width / scale), Math.floor(height / scale));
@@ -223,7 +223,7 @@ function editEffect(effect) {
   resetBefore();
   ed.effect = effect;
   ed.values = {};
-  for (const p of effect.params) ed.values[p.name] = p.def;
+  for (const p of effect.params) ed.values[p.name] = p.default;
   for (const b of document.querySelectorAll('#effects button')) {
     b.classList.toggle('active', b.dataset.effect === effect.name);
     b.setAttribute('aria-pressed', String(b.dataset.effect === effect.name));

@@ -11,83 +11,11 @@
 #include <vector>
 
 #include "catalog/chain.h"
-#include "catalog/effects.h"
+#include "catalog/json.h"
 #include "catalog/params.h"
+#include "catalog/run.h"
 
 namespace {
-
-using fxcat::Effect;
-using fxcat::Param;
-
-// ---- The catalogue as JSON --------------------------------------------------------------------
-
-std::string quoted(std::string_view s) {
-  std::string out = "\"";
-  for (char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (static_cast<unsigned char>(c) < 0x20) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
-std::string number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.10g", v);
-  return buf;
-}
-
-// Whether `e` is another entry's preview stage (blur-preview for blur): the page lists the
-// effect and runs the stage for it while a slider moves, so the stage is not offered apart.
-bool is_stage(const Effect& e) {
-  for (const Effect& other : fxcat::effects()) {
-    if (&other != &e && fxcat::preview_step(other) == e.name) return true;
-  }
-  return false;
-}
-
-// Every effect with its parameters' ranges and defaults resolved for a width x height image.
-std::string catalogue_json(int32_t width, int32_t height) {
-  std::string j = "{\"maxPixels\":" + number(double(fxcat::kMaxPixels)) + ",\"effects\":[";
-  bool first = true;
-  for (const Effect& e : fxcat::effects()) {
-    j += first ? "" : ",";
-    first = false;
-    j += "{\"name\":" + quoted(e.name) + ",\"family\":" + quoted(e.family) +
-         ",\"summary\":" + quoted(e.summary) +
-         ",\"selects\":" + quoted(fxcat::selects_name(e.selects)) +
-         ",\"preview\":" + quoted(fxcat::preview_step(e)) +
-         ",\"stage\":" + (is_stage(e) ? "true" : "false") + ",\"params\":[";
-    for (size_t k = 0; k < e.param_count(); ++k) {
-      const Param& p = e.params[k];
-      const fxcat::Range r = fxcat::range_for(p, width, height);
-      j += k == 0 ? "" : ",";
-      j += "{\"name\":" + quoted(p.name) + ",\"help\":" + quoted(p.help) +
-           ",\"kind\":" + quoted(fxcat::kind_name(p.kind)) +
-           ",\"extent\":" + quoted(fxcat::extent_name(p.extent)) +
-           ",\"describe\":" + quoted(fxcat::describe(p));
-      if (p.kind == fxcat::Kind::kChoice) {
-        j += ",\"choices\":[";
-        for (int32_t i = 0; i < p.choice_count; ++i) {
-          j += (i == 0 ? "" : ",") + quoted(p.choices[i].label);
-        }
-        j += "],\"def\":" + quoted(p.choices[static_cast<int32_t>(p.def)].label) + "}";
-      } else {
-        j += ",\"min\":" + number(r.min) + ",\"max\":" + number(r.max) +
-             ",\"def\":" + number(r.def) + "}";
-      }
-    }
-    j += "]}";
-  }
-  return j + "]}";
-}
 
 // ---- Running steps ------------------------------------------------------------------------------
 
@@ -188,7 +116,7 @@ std::string drag_preview(const char* text) {
   const uint8_t* brush = g_drag.brush.empty() ? nullptr : g_drag.brush.data();
   if (std::string err = parse(text, width, height, brush, steps); !err.empty()) return err;
   const fxcat::Effect& effect = *steps[0].effect;
-  if (steps.size() != 1 || effect.stages == nullptr) {
+  if (steps.size() != 1 || !effect.has_stages()) {
     g_drag.session.end();
     g_out.assign(g_drag.pixels.begin(), g_drag.pixels.end());
     g_out_width = width;
@@ -197,26 +125,20 @@ std::string drag_preview(const char* text) {
   }
   const fxcat::Step& step = steps[0];
   fxcat::Values values;
-  if (std::string err = fxcat::resolve(effect, step.settings, width, height, values);
-      !err.empty()) {
-    return err;
-  }
-  if (g_drag.session.effect() != &effect || !same_selection(g_drag.selection, step.selection)) {
-    g_drag.session.end();
-    fxcat::Selection selection;
-    const bool selected = step.selection.any();
-    if (selected) {
-      if (std::string err = fxcat::make_selection(step.selection, width, height, selection);
-          !err.empty()) {
-        return err;
-      }
-    }
-    if (std::string err = g_drag.session.begin(effect, values, g_drag.pixels.data(), width, height,
-                                               selected ? &selection : nullptr);
+  if (g_drag.session.effect() == &effect && same_selection(g_drag.selection, step.selection)) {
+    // The session holds the picture and the selection: a move needs only its values.
+    if (std::string err = fxcat::resolve(effect, step.settings, width, height, values);
         !err.empty()) {
       return err;
     }
+  } else {
+    fxcat::Prepared prepared;
+    if (std::string err = fxcat::prepare(step, width, height, prepared); !err.empty()) return err;
+    if (std::string err = g_drag.session.begin(prepared, g_drag.pixels.data()); !err.empty()) {
+      return err;
+    }
     g_drag.selection = step.selection;
+    values = prepared.values;
   }
   g_out.resize(g_drag.pixels.size());
   g_out_width = width;
@@ -231,7 +153,7 @@ extern "C" {
 // The catalogue for an image of this size, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* pfxw_catalogue(int32_t width, int32_t height) {
   end_drag();
-  g_text = catalogue_json(width, height);
+  g_text = fxcat::catalogue_json(width, height);
   return g_text.c_str();
 }
 

@@ -1,10 +1,12 @@
 """The effect catalogue as Python sees it.
 
 Names, parameters, ranges, defaults and help texts come from the table the command-line tool
-lists (catalog/effects.cpp, read through the extension); this module only turns them into
-Python: the functions' signatures and docstrings, and the type stubs made from the same pieces.
+lists (catalog/effects.cpp), in the JSON form the web editor reads too (catalog/json.h); this
+module only turns them into Python: the functions' signatures and docstrings, and the type stubs
+made from the same pieces.
 """
 
+import json
 import keyword
 from dataclasses import dataclass
 from typing import Optional, Tuple
@@ -57,21 +59,29 @@ def _python_name(name):
     return ident
 
 
+def _param(p):
+    """A parameter as Python takes it: an off/on choice is a bool, a real's default a float."""
+    kind, default, describe = p["kind"], p["default"], p["describe"]
+    if kind == "choice" and p["choices"] == ["off", "on"]:
+        kind, default = "bool", default == "on"
+        describe = f"False or True ({default})"
+    elif kind == "real":
+        default = float(default)
+    return Param(
+        name=_python_name(p["name"]),
+        option=p["name"],
+        kind=kind,
+        default=default,
+        range=describe,
+        help=p["help"],
+        choices=tuple(p.get("choices", ())),
+    )
+
+
 def _load():
     effects = []
-    for index, e in enumerate(_ext.catalog()):
-        params = tuple(
-            Param(
-                name=_python_name(p["name"]),
-                option=p["name"],
-                kind=p["kind"],
-                default=p["default"],
-                range=f"False or True ({p['default']})" if p["kind"] == "bool" else p["describe"],
-                help=p["help"],
-                choices=tuple(p.get("choices", ())),
-            )
-            for p in e["params"]
-        )
+    for index, e in enumerate(json.loads(_ext.catalog_json())["effects"]):
+        params = tuple(_param(p) for p in e["params"])
         taken = {"img", *SELECTION, *COMMON}
         for p in params:
             if p.name in taken:

@@ -24,7 +24,9 @@
 
 #include "catalog/chain.h"
 #include "catalog/effects.h"
+#include "catalog/json.h"
 #include "catalog/params.h"
+#include "catalog/run.h"
 #include "catalog/selection.h"
 #include "catalog/texture.h"
 #include "photofx.h"
@@ -39,10 +41,7 @@ using fxcat::Effect;
 using fxcat::Kind;
 using fxcat::Param;
 using fxcat::Pixels;
-using fxcat::Selection;
 using fxcat::SelectionRequest;
-using fxcat::Selects;
-using fxcat::State;
 using fxcat::Values;
 
 // ---- Messages -------------------------------------------------------------------------------
@@ -315,8 +314,8 @@ void value_arg(const std::string& fn, const Effect& e, size_t k, py::handle v, i
   settings.values[k] = x;
 }
 
-Values values_arg(const std::string& fn, const Effect& e, const py::tuple& given, int32_t width,
-                  int32_t height) {
+fxcat::Settings settings_arg(const std::string& fn, const Effect& e, const py::tuple& given,
+                             int32_t width, int32_t height) {
   if (given.size() != e.param_count()) {
     type_error(fn + " takes " + std::to_string(e.param_count()) + " parameters, not " +
                std::to_string(given.size()));
@@ -325,17 +324,13 @@ Values values_arg(const std::string& fn, const Effect& e, const py::tuple& given
   for (size_t k = 0; k < e.param_count(); ++k) {
     value_arg(fn, e, k, given[k], width, height, settings);
   }
-  Values values;
-  if (std::string err = fxcat::resolve(e, settings, width, height, values); !err.empty()) {
-    failed(fn, err);
-  }
-  return values;
+  return settings;
 }
 
 // rect= or ellipse=: four whole numbers, checked by the catalogue's own rules.
-bool shape_arg(const std::string& fn, const char* option, py::handle v, bool& has,
+void shape_arg(const std::string& fn, const char* option, py::handle v, bool& has,
                fxcat::Shape& shape) {
-  if (v.is_none()) return false;
+  if (v.is_none()) return;
   const std::string name = fn + ": " + option;
   const char* what = option[0] == 'r' ? "(x, y, width, height)" : "(cx, cy, rx, ry)";
   if (!py::isinstance<py::sequence>(v) || py::isinstance<py::str>(v) || py::len(v) != 4) {
@@ -358,15 +353,14 @@ bool shape_arg(const std::string& fn, const char* option, py::handle v, bool& ha
       option[0] == 'r' ? fxcat::parse_rect(text, shape) : fxcat::parse_ellipse(text, shape);
   if (!err.empty()) value_error(name + "=" + repr_of(v) + ": " + as_keyword(err));
   has = true;
-  return true;
 }
 
-// The selection arguments; false when none is given.
-bool selection_arg(const std::string& fn, py::handle mask, py::handle rect, py::handle ellipse,
+// The selection arguments, into `request`.
+void selection_arg(const std::string& fn, py::handle mask, py::handle rect, py::handle ellipse,
                    int32_t width, int32_t height, SelectionRequest& request) {
-  bool any = shape_arg(fn, "rect", rect, request.has_rect, request.rect);
-  any = shape_arg(fn, "ellipse", ellipse, request.has_ellipse, request.ellipse) || any;
-  if (mask.is_none()) return any;
+  shape_arg(fn, "rect", rect, request.has_rect, request.rect);
+  shape_arg(fn, "ellipse", ellipse, request.has_ellipse, request.ellipse);
+  if (mask.is_none()) return;
   const std::string name = fn + ": mask";
   if (!py::isinstance<py::array_t<bool>>(mask) && !py::isinstance<py::array_t<uint8_t>>(mask)) {
     type_error(name + " must be a bool or uint8 array of the image's shape, not " +
@@ -384,7 +378,6 @@ bool selection_arg(const std::string& fn, py::handle mask, py::handle rect, py::
                   .width = width,
                   .height = height,
                   .name = "mask"};
-  return true;
 }
 
 // ---- Running --------------------------------------------------------------------------------
@@ -405,32 +398,37 @@ const std::string& name_at(size_t index) {
   return names[index];
 }
 
-// Runs `e` from `in` into `out` (same memory or apart). Without the GIL.
-std::string run_on(const Effect& e, const Values& values, const Picture& in, const Picture& out,
-                   Layout layout, const SelectionRequest* request) {
-  Selection selection;
-  if (request != nullptr) {
-    if (std::string err = fxcat::make_selection(*request, in.width, in.height, selection);
-        !err.empty()) {
-      return err;
-    }
-  }
-  const Selection* s = request != nullptr ? &selection : nullptr;
-  if (layout == Layout::kBgra) {
-    return fxcat::run_effect(e, values, in.words(), in.width, in.height, out.words(), s);
-  }
+// Runs the prepared step from `in` into `out` (same memory or apart). Without the GIL.
+std::string run_on(const fxcat::Prepared& step, const Picture& in, const Picture& out,
+                   Layout layout) {
+  if (layout == Layout::kBgra) return fxcat::run(step, in.words(), out.words());
   // R, G, B, A: one conversion in and one out, through pixels of the library's own order.
   Pixels src(in.size());
   swap_red_blue(in.data, src.data(), in.size());
   Pixels apart;
   uint32_t* dst = src.data();
-  if (fxcat::needs_two_buffers(e, s != nullptr)) {
+  if (step.apart) {
     apart.resize(out.size());
     dst = apart.data();
   }
-  std::string err = fxcat::run_effect(e, values, src.data(), in.width, in.height, dst, s);
+  std::string err = fxcat::run(step, src.data(), dst);
   if (err.empty()) swap_red_blue(dst, out.data, out.size());
   return err;
+}
+
+// The catalogue's gate for a step on `in`; without the GIL when there is a selection to make,
+// which takes a pass over the picture.
+fxcat::Prepared prepared(const std::string& fn, const fxcat::Step& step, const Picture& in) {
+  fxcat::Prepared p;
+  std::string err;
+  if (step.selection.any()) {
+    const py::gil_scoped_release unlocked;
+    err = fxcat::prepare(step, in.width, in.height, p);
+  } else {
+    err = fxcat::prepare(step, in.width, in.height, p);
+  }
+  if (!err.empty()) failed(fn, err);
+  return p;
 }
 
 py::object run(size_t index, py::handle img, const py::tuple& params, py::handle mask,
@@ -439,32 +437,26 @@ py::object run(size_t index, py::handle img, const py::tuple& params, py::handle
   const std::string& fn = name_at(index);
   const Layout layout = layout_arg(fn, layout_arg_);
   const Picture in = picture_arg(fn, "img", img, layout);
-  const Values values = values_arg(fn, e, params, in.width, in.height);
-  SelectionRequest request;
-  const bool selected = selection_arg(fn, mask, rect, ellipse, in.width, in.height, request);
-  if (selected && e.selects == Selects::kNothing) {
-    value_error(fn + " takes no selection (it changes the image's size)");
-  }
-  int32_t out_width = 0, out_height = 0;
-  if (std::string err = fxcat::output_size(e, values, in.width, in.height, out_width, out_height);
-      !err.empty()) {
-    failed(fn, err);
-  }
-  const Picture dst = destination(fn, out, layout, in.bytes, out_width, out_height);
+  fxcat::Step step;
+  step.effect = &e;
+  step.settings = settings_arg(fn, e, params, in.width, in.height);
+  selection_arg(fn, mask, rect, ellipse, in.width, in.height, step.selection);
+  const fxcat::Prepared p = prepared(fn, step, in);
+  const Picture dst = destination(fn, out, layout, in.bytes, p.out_width, p.out_height);
   const bool same = dst.data == in.data && dst.size() == in.size();
   if (!same && dst.begin() < in.end() && in.begin() < dst.end()) {
     value_error(fn + ": out overlaps img; pass img itself to edit in place, or separate memory");
   }
-  if (same && layout == Layout::kBgra && fxcat::needs_two_buffers(e, selected)) {
+  if (same && layout == Layout::kBgra && p.apart) {
     value_error(fn + ": out must not be img: " + fn + " needs its input intact while it writes" +
-                (e.in_place && e.size == nullptr ? " under a selection" : ""));
+                (e.in_place() && !e.resizes() ? " under a selection" : ""));
   }
   std::string err;
   {
     // Released even for a tiny picture: handing the GIL over costs well under a microsecond
     // (measured), and another thread may wait for a state lock meanwhile.
     const py::gil_scoped_release unlocked;
-    err = run_on(e, values, in, dst, layout, selected ? &request : nullptr);
+    err = run_on(p, in, dst, layout);
   }
   if (!err.empty()) failed(fn, err);
   return dst.array;
@@ -478,23 +470,17 @@ class Session {
  public:
   Session(size_t index, py::handle img, py::handle mask, py::handle rect, py::handle ellipse)
       : e_(&effect_at(index)), fn_(name_at(index)) {
-    if (e_->stages == nullptr) value_error(fn_ + " has no preview session");
+    if (!e_->has_stages()) value_error(fn_ + " has no preview session");
     in_ = picture_arg(fn_, "img", img, Layout::kBgra);
-    SelectionRequest request;
-    const bool selected = selection_arg(fn_, mask, rect, ellipse, in_.width, in_.height, request);
     // The workspace is built from the picture alone; the values are the first preview's.
-    py::tuple defaults(e_->param_count());
-    for (size_t k = 0; k < e_->param_count(); ++k) defaults[k] = py::none();
-    const Values values = values_arg(fn_, *e_, defaults, in_.width, in_.height);
+    fxcat::Step step;
+    step.effect = e_;
+    selection_arg(fn_, mask, rect, ellipse, in_.width, in_.height, step.selection);
+    const fxcat::Prepared p = prepared(fn_, step, in_);
     std::string err;
     {
       const py::gil_scoped_release unlocked;
-      Selection selection;
-      if (selected) err = fxcat::make_selection(request, in_.width, in_.height, selection);
-      if (err.empty()) {
-        err = session_.begin(*e_, values, in_.words(), in_.width, in_.height,
-                             selected ? &selection : nullptr);
-      }
+      err = session_.begin(p, in_.words());
     }
     if (!err.empty()) failed(fn_, err);
   }
@@ -503,7 +489,12 @@ class Session {
 
   py::object preview(const py::tuple& params, py::handle out) {
     if (closed_) value_error(fn_ + ": the session is closed");
-    const Values values = values_arg(fn_, *e_, params, in_.width, in_.height);
+    Values values;
+    const fxcat::Settings settings = settings_arg(fn_, *e_, params, in_.width, in_.height);
+    if (std::string err = fxcat::resolve(*e_, settings, in_.width, in_.height, values);
+        !err.empty()) {
+      failed(fn_, err);
+    }
     const Picture dst = destination(fn_, out, Layout::kBgra, in_.bytes, in_.width, in_.height);
     if (dst.begin() < in_.end() && in_.begin() < dst.end()) {
       value_error(fn_ + ": out must not share memory with the session's image");
@@ -557,11 +548,6 @@ std::vector<fxcat::Step> chain_of(const std::vector<std::string>& words) {
     if (!steps[i].positional.empty()) {
       value_error(fxcat::step_label(steps, i) + "unexpected '" + steps[i].positional[0] +
                   "' (the files are batch's inputs)");
-    }
-    const bool selected = steps[i].selection.any() || !steps[i].mask_path.empty();
-    if (selected && steps[i].effect->selects == Selects::kNothing) {
-      value_error(fxcat::step_label(steps, i) + steps[i].effect->name +
-                  " takes no selection (it changes the image's size)");
     }
   }
   return steps;
@@ -698,56 +684,6 @@ void edit_file(const std::vector<std::string>& words, const std::string& input,
   throw py::error_already_set();
 }
 
-// ---- The catalogue, for Python --------------------------------------------------------------
-
-py::list catalog() {
-  py::list entries;
-  for (const Effect& e : fxcat::effects()) {
-    py::list params;
-    for (size_t k = 0; k < e.param_count(); ++k) {
-      const Param& p = e.params[k];
-      py::dict d;
-      d["name"] = p.name;
-      d["help"] = p.help;
-      d["describe"] = fxcat::describe(p);
-      // Python has always said "" where a setting is no position or size.
-      d["extent"] = p.extent == fxcat::Extent::kNone ? "" : fxcat::extent_name(p.extent);
-      if (p.kind == Kind::kChoice) {
-        py::list labels;
-        for (int32_t i = 0; i < p.choice_count; ++i) labels.append(p.choices[i].label);
-        d["kind"] = is_off_on(p) ? "bool" : "choice";
-        d["choices"] = labels;
-        d["default"] = is_off_on(p)
-                           ? py::object(py::bool_(p.def != 0))
-                           : py::object(py::str(p.choices[static_cast<int32_t>(p.def)].label));
-      } else if (p.kind == Kind::kReal) {
-        d["kind"] = "real";
-        d["min"] = p.min;
-        d["max"] = p.max;
-        d["default"] = p.def;
-      } else {
-        d["kind"] = "int";
-        d["min"] = static_cast<int64_t>(p.min);
-        d["max"] = static_cast<int64_t>(p.max);
-        d["default"] = p.extent == fxcat::Extent::kNone
-                           ? py::object(py::int_(static_cast<int64_t>(p.def)))
-                           : py::object(py::none());
-      }
-      params.append(d);
-    }
-    py::dict d;
-    d["name"] = e.name;
-    d["family"] = e.family;
-    d["summary"] = e.summary;
-    d["selects"] = fxcat::selects_name(e.selects);
-    d["state"] = e.state != State::kNone;
-    d["in_place"] = e.in_place && e.size == nullptr;
-    d["params"] = params;
-    entries.append(d);
-  }
-  return entries;
-}
-
 }  // namespace
 
 const std::string kSwap = "swap_red_blue";
@@ -757,8 +693,9 @@ PYBIND11_MODULE(_photofx, m) {
   m.attr("MAX_PIXELS") = fxcat::kDefaultMaxPixels;
   m.attr("QUALITY") = fxcat::kDefaultQuality;
   m.attr("LIBRARY_MAX_PIXELS") = fxcat::kMaxPixels;
-  m.def("catalog", &catalog,
-        "Every effect with its parameters, as the command-line tool lists them.");
+  m.def(
+      "catalog_json", [] { return fxcat::catalogue_json(); },
+      "Every effect with its parameters, as JSON: the form the web editor reads too.");
   m.def("run", &run,
         "Runs catalogue entry `index`: (index, img, params, mask, rect, ellipse, out, layout).");
   m.def(

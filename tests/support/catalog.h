@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalog/exports.h"
+#include "support/calls.h"
 #include "support/images.h"
 
 namespace pfx::test {
@@ -80,7 +81,7 @@ struct Buffers {
 
   // The row's call with `rep`'s levels and the shape's usual placement. In-place shapes (the
   // brushes) edit dst, which then starts as the source.
-  cat::Args args(const cat::Export& e, const cat::Rep& rep, bool in_place = false) {
+  cat::Args args(const cat::Export& e, const Rep& rep, bool in_place = false) {
     cat::Args a;
     a.src = in_place ? dst.data() : src.data();
     a.mask = mask.data();
@@ -113,14 +114,5 @@ struct Buffers {
     return a;
   }
 };
-
-// The typical call's levels: the row's first representative call, or none.
-inline cat::Rep typical(const cat::Export& e) { return e.reps.empty() ? cat::Rep{} : e.reps[0]; }
-
-// The row's representative calls; one call without levels for a row that has none.
-inline std::span<const cat::Rep> reps_of(const cat::Export& e) {
-  static constexpr cat::Rep kNone[1] = {};
-  return e.reps.empty() ? std::span<const cat::Rep>(kNone) : e.reps;
-}
 
 }  // namespace pfx::test

@@ -46,7 +46,7 @@ struct Outcome {
 // changed by `place` where the caller needs more.
 struct Call {
   int32_t w, h;
-  cat::Rep rep;
+  pfx::test::Rep rep;
   std::function<void(Buffers&, cat::Args&)> place;
 };
 
