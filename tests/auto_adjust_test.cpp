@@ -35,8 +35,6 @@ class SavedParams {
   int32_t t_, c_, w1_, w2_;
 };
 
-uint32_t grey(uint32_t alpha, uint32_t c) { return argb(alpha, c, c, c); }
-
 Pixels process(const Pixels& img, int32_t w, int32_t h) {
   Pixels out(img.size(), kUntouched);
   EXPECT_EQ(fx_process_hdr(img.data(), out.data(), w, h), PHOTOFX_SUCCESS);
