@@ -1,15 +1,16 @@
-// The NEON kernels of the adjustments (adjust/adjust_neon.cpp), one overload per rule; in other
+// The NEON kernels of the adjustments (adjust/*_neon.cpp), one overload per rule; in other
 // builds, stubs that leave every pixel to the portable rule (frame/kernel.h).
 #pragma once
 
 #include <cstddef>
 
-#include "adjust/brightness_contrast.h"
-#include "adjust/channel_map.h"
-#include "adjust/exposure_hue.h"
-#include "adjust/faded_invert.h"
-#include "adjust/gains_colortone.h"
-#include "adjust/saturation_temperature.h"
+#include "adjust/brightness.h"
+#include "adjust/channel_gains.h"
+#include "adjust/contrast.h"
+#include "adjust/exposure.h"
+#include "adjust/faded_colour.h"
+#include "adjust/saturation.h"
+#include "adjust/temperature.h"
 #include "frame/kernel.h"
 
 namespace pfx::neon {
@@ -21,8 +22,6 @@ PFX_NEON_KERNEL(size_t kernel(const Run&, const Temperature&))
 PFX_NEON_KERNEL(size_t kernel(const Run&, const Exposure&))
 PFX_NEON_KERNEL(size_t kernel(const Run&, const Fade&))
 PFX_NEON_KERNEL(size_t kernel(const Run&, const Gains&))
-// Any per-channel rule as its channel map, by the table instructions (no mask).
-PFX_NEON_KERNEL(size_t kernel(const Run&, const ChannelMap&))
 
 }  // namespace pfx::neon
 

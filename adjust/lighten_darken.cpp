@@ -84,14 +84,4 @@ void fx_apply_darken(uint32_t* image, int32_t cx, int32_t cy, int32_t width, int
   pfx::rub<false>(image, cx, cy, width, height, strength, radius);
 }
 
-void rubLighten(uint32_t* image, int32_t cx, int32_t cy, int32_t width, int32_t height,
-                int32_t strength, int32_t radius) {
-  fx_apply_lighten(image, cx, cy, width, height, strength, radius);
-}
-
-void rubDarken(uint32_t* image, int32_t cx, int32_t cy, int32_t width, int32_t height,
-               int32_t strength, int32_t radius) {
-  fx_apply_darken(image, cx, cy, width, height, strength, radius);
-}
-
 }  // extern "C"

@@ -1,5 +1,5 @@
 // The adjustments' rules on eight pixels at a time in NEON, for the adjustments' own kernels
-// (adjust/adjust_neon.cpp) and for the looks that chain them. Each is made from its portable
+// (adjust/*_neon.cpp) and for the looks that chain them. Each is made from its portable
 // rule and gives the same channels for every input; the comment on each says why its
 // intermediate values fit the lanes they are kept in. NEON builds only.
 #pragma once
@@ -8,11 +8,13 @@
 
 #include <cstdint>
 
-#include "adjust/brightness_contrast.h"
-#include "adjust/exposure_hue.h"
-#include "adjust/faded_invert.h"
-#include "adjust/gains_colortone.h"
-#include "adjust/saturation_temperature.h"
+#include "adjust/brightness.h"
+#include "adjust/channel_gains.h"
+#include "adjust/contrast.h"
+#include "adjust/exposure.h"
+#include "adjust/faded_colour.h"
+#include "adjust/saturation.h"
+#include "adjust/temperature.h"
 #include "frame/neon.h"
 
 namespace pfx::neon {
@@ -207,7 +209,7 @@ class ExposureNeon {
 };
 
 // Faded colour, per channel: (slope c + offset) / 25500 held to 255, the sum below 2^23. The
-// quotient is (x M) >> 37 with M = 5389763 (faded_invert.h); the doubling high multiply gives
+// quotient is (x M) >> 37 with M = 5389763 (frame/divide.h); the doubling high multiply gives
 // (2 x M) >> 32, the product shifted by 31, and six more bits go in the narrowing.
 class FadeNeon {
  public:

@@ -294,11 +294,6 @@ int32_t fx_process_hdr(const uint32_t* src, uint32_t* dst, int32_t width, int32_
   return pfx::process(src, dst, width, height);
 }
 
-int32_t applyAutoAdjust(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  if (src == nullptr || dst == nullptr) return PHOTOFX_INVALID_ARGUMENT;
-  return fx_process_hdr(src, dst, width, height);
-}
-
 void fx_set_hdr(int32_t threshold, int32_t cutoff, int32_t weight1, int32_t weight2) {
   if (pfx::in_range(threshold, pfx::kThresholdRange)) g_HDR_Threshold = threshold;
   if (pfx::in_range(cutoff, pfx::kCutOffRange)) g_HDR_CutOff = cutoff;

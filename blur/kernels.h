@@ -1,5 +1,6 @@
-// The NEON kernels of the blur family (blur/blur_neon.cpp); in other builds, stubs that leave
-// the work to the portable loops (frame/kernel.h).
+// The NEON kernels of the blur family (blur/gaussian_neon.cpp, composite_neon.cpp,
+// sharpen_neon.cpp); in other builds, stubs that leave the work to the portable loops
+// (frame/kernel.h).
 #pragma once
 
 #include <cstddef>

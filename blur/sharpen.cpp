@@ -101,10 +101,4 @@ void fx_apply_sharpen(const uint32_t* src, const uint8_t* mask, uint32_t* dst, i
   pfx::sharpen<true>(src, mask, dst, width, height);
 }
 
-void applySharpen(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                  int32_t height, int32_t level, int32_t left, int32_t right, int32_t top,
-                  int32_t bottom) {
-  fx_apply_sharpen(src, mask, dst, width, height, level, left, right, top, bottom);
-}
-
 }  // extern "C"

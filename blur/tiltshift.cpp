@@ -71,7 +71,7 @@ void restore(const uint32_t* src, const uint8_t* blur, uint32_t* dst, int32_t wi
   const int32_t yscale = working_scale(sh, height);
   const int32_t xscale = working_scale(sw, width);
   // On the NEON path, with a working image at most half the width, rows go through the
-  // kernels (blur/blur_neon.cpp), sharp rows as plain copies.
+  // kernels (blur/composite_neon.cpp), sharp rows as plain copies.
   if (neon_kernels() && xscale <= 16384) {
     uint16_t planes[3][kMaxWorkingSide + 8] = {};
     uint16_t* const p[3] = {planes[0], planes[1], planes[2]};
@@ -206,21 +206,5 @@ void fx_apply_tiltshift(const uint32_t* src, uint32_t* dst, int32_t width, int32
   }
   fx_free(blurred);
 }
-
-void initTiltShift(const uint32_t* src, int32_t width, int32_t height) {
-  fx_init_tiltshift(src, width, height);
-}
-
-void makeTiltShift(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
-                   int32_t centre, int32_t half_height) {
-  fx_tiltshift_preview(src, dst, width, height, centre, half_height);
-}
-
-void applyTiltShift(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
-                    int32_t centre, int32_t half_height) {
-  fx_apply_tiltshift(src, dst, width, height, centre, half_height);
-}
-
-void destroyTiltShift() { fx_destroy_tiltshift(); }
 
 }  // extern "C"

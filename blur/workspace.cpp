@@ -192,10 +192,4 @@ void fx_make_blur(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32
   pfx::composite(src, w.blurred, mask, w.depth, dst, width, height, sw, sh, every_pixel);
 }
 
-void applyBlur(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-               int32_t height, int32_t level, int32_t left, int32_t right, int32_t top,
-               int32_t bottom) {
-  fx_make_blur(src, mask, dst, width, height, level, left, right, top, bottom);
-}
-
 }  // extern "C"

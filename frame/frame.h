@@ -35,6 +35,15 @@ struct Rect {
 // Valid bounds select masked mode; bounds with left > right or top > bottom mean whole image.
 constexpr bool is_region(const Rect& r) { return r.left <= r.right && r.top <= r.bottom; }
 
+// Every pixel of a width x height image, as a rectangle.
+constexpr Rect whole_image(int32_t width, int32_t height) { return {0, width - 1, 0, height - 1}; }
+
+// The mask of a partial variant whose bounds only choose the mode: the caller's mask in masked
+// mode, null (every pixel, the mask not read) in whole-image mode.
+constexpr const uint8_t* mask_in_force(const uint8_t* mask, const Rect& bounds) {
+  return is_region(bounds) ? mask : nullptr;
+}
+
 // The part of `r` that lies inside a width x height image. May come out empty (left > right or
 // top > bottom): a rectangle entirely off the image selects nothing, it does not turn into
 // whole-image mode, so decide the mode before clipping.
@@ -111,16 +120,34 @@ inline bool for_each_pixel(const uint32_t* src, uint32_t* dst, int32_t width, in
   return true;
 }
 
-// The full-variant frame for rules that look their results up in tables. Vectorised, each
-// table read becomes a gather, which is slower than plain loads on the CPUs measured, so this
-// loop is left scalar.
+// dst[i] = rule(src[i]) for i < n, for rules that look their results up in tables. Vectorised,
+// each table read becomes a gather, which is slower than plain loads on the CPUs measured, so
+// this loop is left scalar.
+template <class Rule>
+inline void map_pixels_by_table(const uint32_t* src, uint32_t* dst, size_t n, const Rule& rule) {
+  for (size_t i = 0; i < n; ++i) dst[i] = rule(src[i]);
+}
+
+// The full-variant frame for rules that look their results up in tables.
 template <class Rule>
 inline bool for_each_pixel_by_table(const uint32_t* src, uint32_t* dst, int32_t width,
                                     int32_t height, Rule&& rule) {
   if (src == nullptr || dst == nullptr) return false;
   const int64_t n = pixel_count(width, height);
   if (n > kMaxPixels) return false;
-  for (size_t i = 0; i < static_cast<size_t>(n); ++i) dst[i] = rule(src[i]);
+  map_pixels_by_table(src, dst, static_cast<size_t>(n), rule);
+  return true;
+}
+
+// The full-variant frame for rules of two images: dst[i] = rule(src[i], other[i]) for every
+// pixel, by table like the frame above. dst may be either source.
+template <class Rule>
+inline bool for_each_pixel_pair_by_table(const uint32_t* src, const uint32_t* other, uint32_t* dst,
+                                         int32_t width, int32_t height, Rule&& rule) {
+  if (src == nullptr || other == nullptr || dst == nullptr) return false;
+  const int64_t n = pixel_count(width, height);
+  if (n > kMaxPixels) return false;
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) dst[i] = rule(src[i], other[i]);
   return true;
 }
 
@@ -164,6 +191,11 @@ inline void edit_rows(const uint32_t* src, const uint8_t* mask, uint32_t* dst, i
   }
 }
 
+// The result code of an effect that returns one, from what its frame said.
+constexpr int32_t result_code(bool done) {
+  return done ? PHOTOFX_SUCCESS : PHOTOFX_INVALID_ARGUMENT;
+}
+
 // Checks shared by the partial variants: both pixel buffers present, a mask present whenever
 // the bounds select masked mode, and an image small enough to address.
 inline bool partial_args_ok(const uint32_t* src, const uint8_t* mask, const uint32_t* dst,
@@ -202,6 +234,26 @@ inline bool edit_selected(const uint32_t* src, const uint8_t* mask, uint32_t* ds
     copy_run(src, dst, row + right + 1, row + w);
   });
   copy_run(src, dst, (static_cast<size_t>(r.bottom) + 1) * w, n);
+  return true;
+}
+
+// Partial variant whose bounds only choose the mode (the exposure adjustment's): in masked mode
+// every pixel of the image whose mask byte is 1 is edited, inside the bounds or not, and every
+// other pixel keeps its source value; whole-image mode edits every pixel without reading the
+// mask. As in edit_selected, the copy of the source and the edit are one pass.
+template <class Rule, class Kernel = NoKernel>
+inline bool edit_selected_anywhere(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
+                                   int32_t width, int32_t height, const Rect& bounds, Rule&& rule,
+                                   Kernel&& kernel = {}) {
+  if (!partial_args_ok(src, mask, dst, width, height, bounds)) return false;
+  const size_t n = static_cast<size_t>(pixel_count(width, height));
+  const uint8_t* selection = mask_in_force(mask, bounds);
+  const size_t done = neon_kernels() ? kernel(Run{src, selection, dst, n}) : 0;
+  if (selection != nullptr) {
+    map_selected_pixels(src + done, selection + done, dst + done, n - done, rule);
+  } else {
+    map_pixels(src + done, dst + done, n - done, rule);
+  }
   return true;
 }
 

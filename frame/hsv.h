@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "fixmath/fixed.h"
+#include "frame/fixed.h"
 #include "frame/pixel.h"
 #include "photofx.h"
 

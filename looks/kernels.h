@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 #include "frame/kernel.h"
+#include "looks/vignette.h"
+#include "looks/vintage.h"
 
 namespace pfx::neon {
 
@@ -22,5 +25,13 @@ PFX_NEON_KERNEL(size_t sepia(const Run&))
 // Levels within 0 <= low < high <= 255 on the channels a selector picks: input levels
 // (scale (c - low)) >> 10 or output levels ((scale c) >> 10) + low, for scales below 2^15.
 PFX_NEON_KERNEL(size_t levels(const Run&, int32_t, bool, int32_t, int32_t))
+
+// The weighted looks on a run of one row, from the column it starts at and the row's base of
+// the fall-off (frame/weighted.h): the two vignettes, the old photo (its curves, then the
+// table-based weight) and the vintage look (its folded curves, brightness, the divided weight).
+PFX_NEON_KERNEL(size_t vignette(const Run&, const DividedVignette&, int32_t, uint32_t))
+PFX_NEON_KERNEL(size_t vignette_preview(const Run&, const PreviewVignette&, int32_t, uint32_t))
+PFX_NEON_KERNEL(size_t oldphoto(const Run&, const PreviewVignette&, int32_t, uint32_t))
+PFX_NEON_KERNEL(size_t vintage(const Run&, const VintageLook&, int32_t, uint32_t))
 
 }  // namespace pfx::neon

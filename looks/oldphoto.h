@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "frame/pixel.h"
-#include "looks/greyscale_sepia.h"
+#include "looks/sepia.h"
 
 namespace pfx {
 

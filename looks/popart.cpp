@@ -11,6 +11,7 @@
 #include "frame/frame.h"
 #include "frame/hsv.h"
 #include "frame/pixel.h"
+#include "frame/schedule.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -74,13 +75,9 @@ class Posterise {
 
 constexpr int32_t kPreviewHue[4] = {45, 300, 180, 90};
 
-// In WebAssembly the preview's loop vectorises only with its reciprocals divided out (there are
-// no gathers there), which makes it almost twice as fast; elsewhere the tables are the faster.
-#if defined(__wasm_simd128__)
-constexpr Reciprocals kPreviewReciprocals = Reciprocals::kDivision;
-#else
-constexpr Reciprocals kPreviewReciprocals = Reciprocals::kTables;
-#endif
+// Where the preview's HSV conversion takes its reciprocals from, as the schedule has it.
+constexpr Reciprocals kPreviewReciprocals =
+    schedule::kPopArtPreviewDivides ? Reciprocals::kDivision : Reciprocals::kTables;
 
 // Value kept, saturation raised by 10000 (held below full), hue fixed per quadrant.
 constexpr auto preview_recolour = [](Quadrant q, uint32_t s) {
@@ -130,7 +127,7 @@ void fx_apply_popart(const uint32_t* src, uint32_t* dst, int32_t width, int32_t 
   const pfx::Posterise posterise;
   pfx::poster(src, dst, width, height,
               [&](const uint32_t* from, uint32_t* to, size_t n, pfx::Quadrant q) {
-                for (size_t x = 0; x < n; ++x) to[x] = posterise(q, from[x]);
+                for (const uint32_t* end = from + n; from != end;) *to++ = posterise(q, *from++);
               });
 }
 
@@ -141,10 +138,6 @@ void fx_apply_popart_prev(const uint32_t* src, uint32_t* dst, int32_t width, int
       src, dst, width, height, [](const uint32_t* from, uint32_t* to, size_t n, pfx::Quadrant q) {
         pfx::map_pixels(from, to, n, [q](uint32_t s) { return pfx::preview_recolour(q, s); });
       });
-}
-
-void applyPopArt(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_popart(src, dst, width, height);
 }
 
 }  // extern "C"

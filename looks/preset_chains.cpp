@@ -11,19 +11,21 @@
 // next in registers, which gives the same pixels as one full-image pass per adjustment (none of
 // the fixed levels is refused) at the memory cost of one.
 //
-// The partial variants share preset compositing (looks/preset.h); those of the looks that are
-// one rule per pixel make it without a scratch image.
+// The partial variants share preset compositing (frame/compositing.h); those of the looks that
+// are one rule per pixel make it without a scratch image.
 #include <cstdint>
 
-#include "adjust/brightness_contrast.h"
-#include "adjust/exposure_hue.h"
-#include "adjust/faded_invert.h"
-#include "adjust/gains_colortone.h"
-#include "adjust/saturation_temperature.h"
+#include "adjust/brightness.h"
+#include "adjust/channel_gains.h"
+#include "adjust/contrast.h"
+#include "adjust/exposure.h"
+#include "adjust/faded_colour.h"
+#include "adjust/saturation.h"
+#include "adjust/temperature.h"
+#include "frame/compositing.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
 #include "looks/kernels.h"
-#include "looks/preset.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -35,7 +37,8 @@ bool chain_args_ok(const uint32_t* src, const uint32_t* dst, int32_t width, int3
   return src != nullptr && dst != nullptr && pixel_count(width, height) <= kMaxPixels;
 }
 
-// The looks' passes as one rule per pixel, each with its NEON kernel (looks/preset_neon.cpp).
+// The looks' passes as one rule per pixel, each with its NEON kernel
+// (looks/preset_chains_neon.cpp).
 auto retro() {
   // Seven rules: left to itself GCC calls the chain per pixel rather than inline it.
   const Saturation s5(5), s7(7);
@@ -103,7 +106,7 @@ void fx_apply_yellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int3
 }
 
 // The partial variants of the looks that are one rule per pixel need no scratch image
-// (looks/preset.h); downlight's depends on the whole image through auto adjust.
+// (frame/compositing.h); downlight's depends on the whole image through auto adjust.
 void fx_apply_retro_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                             int32_t height, int32_t left, int32_t right, int32_t top,
                             int32_t bottom) {
@@ -144,65 +147,6 @@ void fx_apply_yellowglow_partial(const uint32_t* src, const uint8_t* mask, uint3
                                  int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom},
                         pfx::yellowglow(), pfx::neon::yellowglow);
-}
-
-void applyRetro(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_retro(src, dst, width, height);
-}
-
-void applyRetroPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                       int32_t height, int32_t left, int32_t right, int32_t top, int32_t bottom) {
-  fx_apply_retro_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applySunshine(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_sunshine(src, dst, width, height);
-}
-
-void applySunshinePartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                          int32_t height, int32_t left, int32_t right, int32_t top,
-                          int32_t bottom) {
-  fx_apply_sunshine_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyDownlight(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_downlight(src, dst, width, height);
-}
-
-void applyDownlightPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                           int32_t height, int32_t left, int32_t right, int32_t top,
-                           int32_t bottom) {
-  fx_apply_downlight_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyBluewash(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_bluewash(src, dst, width, height);
-}
-
-void applyBluewashPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                          int32_t height, int32_t left, int32_t right, int32_t top,
-                          int32_t bottom) {
-  fx_apply_bluewash_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyNostalgia(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_nostalgia(src, dst, width, height);
-}
-
-void applyNostalgiaPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                           int32_t height, int32_t left, int32_t right, int32_t top,
-                           int32_t bottom) {
-  fx_apply_nostalgia_partial(src, mask, dst, width, height, left, right, top, bottom);
-}
-
-void applyYellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_yellowglow(src, dst, width, height);
-}
-
-void applyYellowglowPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                            int32_t height, int32_t left, int32_t right, int32_t top,
-                            int32_t bottom) {
-  fx_apply_yellowglow_partial(src, mask, dst, width, height, left, right, top, bottom);
 }
 
 }  // extern "C"

@@ -213,15 +213,4 @@ int32_t fx_softglow_partial(const uint32_t* src, const uint8_t* mask, uint32_t* 
   return PHOTOFX_SUCCESS;
 }
 
-void applySoftglow(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
-                   int32_t level) {
-  fx_softglow(src, dst, width, height, level);
-}
-
-void applySoftglowPartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                          int32_t height, int32_t level, int32_t left, int32_t right, int32_t top,
-                          int32_t bottom) {
-  fx_softglow_partial(src, mask, dst, width, height, level, left, right, top, bottom);
-}
-
 }  // extern "C"

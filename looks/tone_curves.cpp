@@ -5,12 +5,9 @@
 // Gamma raises each channel to the power 1 / gamma; input levels stretch low..high to 0..255;
 // output levels squeeze 0..255 into low..high. They are the building blocks of the vintage look,
 // which runs them in place.
-#include <cmath>
 #include <cstdint>
 
-#include "adjust/channel_map.h"
-#include "adjust/kernels.h"
-#include "frame/frame.h"
+#include "frame/channel_map.h"
 #include "frame/pixel.h"
 #include "looks/kernels.h"
 #include "looks/tone_curves.h"
@@ -19,47 +16,47 @@
 namespace pfx {
 namespace {
 
-// The channels a selector picks get curve(c); the others keep c. The table form, for any curve.
+// The channels a selector picks get curve(c); the others keep c.
 template <class Curve>
-ChannelMap selected_channels(int32_t channel, const Curve& curve) {
-  const bool red = channel == 0 || channel == 1;
-  const bool green = channel == 0 || channel == 2;
-  const bool blue = channel == 0 || channel == 3;
-  return ChannelMap([&](int32_t c) { return red ? curve(c) : c; },
-                    [&](int32_t c) { return green ? curve(c) : c; },
-                    [&](int32_t c) { return blue ? curve(c) : c; });
-}
+class SelectedChannels {
+ public:
+  SelectedChannels(int32_t channel, const Curve& curve)
+      : red_(channel == 0 || channel == 1),
+        green_(channel == 0 || channel == 2),
+        blue_(channel == 0 || channel == 3),
+        curve_(curve) {}
 
-// The same, with the curve worked out per pixel: for curves of a few integer operations, which
-// vectorise where the three table reads of the table form do not.
-template <class Curve>
-auto selected_channels_arithmetic(int32_t channel, Curve curve) {
-  const bool red = channel == 0 || channel == 1;
-  const bool green = channel == 0 || channel == 2;
-  const bool blue = channel == 0 || channel == 3;
-  return [=](uint32_t p) {
-    const int32_t r = red_of(p), g = green_of(p), b = blue_of(p);
-    return pack(p, red ? curve(r) : r, green ? curve(g) : g, blue ? curve(b) : b);
-  };
-}
+  Rgb operator()(Rgb c) const {
+    return {red_ ? curve_(c.r) : c.r, green_ ? curve_(c.g) : c.g, blue_ ? curve_(c.b) : c.b};
+  }
+
+ private:
+  bool red_, green_, blue_;
+  Curve curve_;
+};
 
 // Levels within 0 <= low < high <= 255, the range the looks use, keep every product within 32
-// bits and take the arithmetic form (through the NEON kernel on that path), unless the table
-// form is the faster one on this CPU; other levels take the table, made in 64 bits.
-bool levels_by_arithmetic(int32_t low, int32_t high) {
-  return low >= 0 && low < high && high <= 255 && !channel_map_is_fast() &&
-         (neon_kernels() || !kChannelTablesBeatArithmetic);
+// bits: the curve is worked out per pixel or looked up as the schedule has it, through the NEON
+// kernel on that path. Other levels follow the same formulas in 64 bits, in the channel tables.
+constexpr bool levels_fit_32_bits(int32_t low, int32_t high) {
+  return low >= 0 && low < high && high <= 255;
 }
 
-// The full-variant frame for the table form, through the NEON table lookups on that path.
-void map_image(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
-               const ChannelMap& map) {
-  if (src == nullptr || dst == nullptr) return;
-  const int64_t n = pixel_count(width, height);
-  if (n > kMaxPixels) return;
-  const size_t done =
-      neon_kernels() ? neon::kernel(Run{src, nullptr, dst, static_cast<size_t>(n)}, map) : 0;
-  map_channels(map, src + done, dst + done, static_cast<size_t>(n) - done);
+template <class Levels, class Curve32>
+void levels(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height, int32_t channel,
+            int32_t low, int32_t high, bool input, const Curve32& curve32) {
+  if (high <= low) return;  // no range to stretch; dst is left as it was
+  const Levels curve(low, high);
+  if (!levels_fit_32_bits(low, high)) {
+    for_each_pixel_by_channel_map(src, dst, width, height,
+                                  ChannelMap::of_rule(SelectedChannels(channel, curve)));
+    return;
+  }
+  const int32_t scale = static_cast<int32_t>(curve.scale);
+  for_each_pixel_by_channel(
+      src, dst, width, height,
+      SelectedChannels(channel, [=](int32_t c) { return curve32(c, scale); }),
+      [&](const Run& run) { return neon::levels(run, channel, input, low, scale); });
 }
 
 }  // namespace
@@ -72,42 +69,24 @@ void control_gamma(const uint32_t* src, uint32_t* dst, int32_t width, int32_t he
   if (src == nullptr || dst == nullptr) return;
   int32_t curve[256];
   for (int32_t n = 0; n < 256; ++n) curve[n] = pfx::gamma_entry(n, gamma);
-  pfx::map_image(src, dst, width, height,
-                 pfx::selected_channels(channel, [&](int32_t c) { return curve[c]; }));
+  const auto gamma_curve = [&](int32_t c) { return curve[c]; };
+  pfx::for_each_pixel_by_channel_map(
+      src, dst, width, height,
+      pfx::ChannelMap::of_rule(pfx::SelectedChannels(channel, gamma_curve)));
 }
 
-// The level arithmetic is done in 64 bits: for 0 <= low < high <= 255 it gives the same values
-// as 32 bits, and any other pair of levels follows the same formulas without overflowing.
 void changeHistogramByInput(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
                             int32_t channel, int32_t low, int32_t high) {
-  if (high <= low) return;  // no range to stretch; dst is left as it was
-  const pfx::InputLevels curve(low, high);
-  if (pfx::levels_by_arithmetic(low, high)) {
-    const int32_t s32 = static_cast<int32_t>(curve.scale);
-    pfx::for_each_pixel(
-        src, dst, width, height,
-        pfx::selected_channels_arithmetic(
-            channel, [=](int32_t c) { return pfx::clamp_byte((s32 * (c - low)) >> 10); }),
-        [&](const pfx::Run& run) { return pfx::neon::levels(run, channel, true, low, s32); });
-    return;
-  }
-  pfx::map_image(src, dst, width, height, pfx::selected_channels(channel, curve));
+  pfx::levels<pfx::InputLevels>(
+      src, dst, width, height, channel, low, high, true,
+      [low](int32_t c, int32_t s32) { return pfx::clamp_byte((s32 * (c - low)) >> 10); });
 }
 
 void changeHistogramByOutput(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
                              int32_t channel, int32_t low, int32_t high) {
-  if (high <= low) return;
-  const pfx::OutputLevels curve(low, high);
-  if (pfx::levels_by_arithmetic(low, high)) {
-    const int32_t s32 = static_cast<int32_t>(curve.scale);
-    pfx::for_each_pixel(
-        src, dst, width, height,
-        pfx::selected_channels_arithmetic(
-            channel, [=](int32_t c) { return pfx::clamp_byte(((s32 * c) >> 10) + low); }),
-        [&](const pfx::Run& run) { return pfx::neon::levels(run, channel, false, low, s32); });
-    return;
-  }
-  pfx::map_image(src, dst, width, height, pfx::selected_channels(channel, curve));
+  pfx::levels<pfx::OutputLevels>(
+      src, dst, width, height, channel, low, high, false,
+      [low](int32_t c, int32_t s32) { return pfx::clamp_byte(((s32 * c) >> 10) + low); });
 }
 
 }  // extern "C"

@@ -12,6 +12,8 @@
 #include "frame/frame.h"
 #include "frame/pixel.h"
 #include "frame/table.h"
+#include "frame/weighted.h"
+#include "looks/kernels.h"
 #include "photofx.h"
 
 namespace {
@@ -52,12 +54,9 @@ void fx_apply_vignette(const uint32_t* src, uint32_t* dst, int32_t width, int32_
     pfx::for_each_pixel(src, dst, width, height, [](uint32_t p) { return p; });
     return;
   }
-  if (src == nullptr || dst == nullptr || pfx::pixel_count(width, height) > pfx::kMaxPixels) {
-    return;
-  }
   const pfx::DividedVignette vignette(width, height);
   pfx::for_each_pixel_weighted(
-      src, nullptr, dst, width, height, vignette,
+      src, dst, width, height, vignette,
       [](uint32_t p, uint32_t w) {
         return pfx::scale_pixel(p, static_cast<int32_t>(w), pfx::DividedVignette::kShift);
       },
@@ -67,12 +66,9 @@ void fx_apply_vignette(const uint32_t* src, uint32_t* dst, int32_t width, int32_
 }
 
 void fx_apply_vignette_prev(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  if (src == nullptr || dst == nullptr || pfx::pixel_count(width, height) > pfx::kMaxPixels) {
-    return;
-  }
   const pfx::PreviewVignette vignette(width, height);
   pfx::for_each_pixel_weighted(
-      src, nullptr, dst, width, height, vignette,
+      src, dst, width, height, vignette,
       [](uint32_t p, uint32_t w) {
         return pfx::scale_pixel(p, static_cast<int32_t>(w), pfx::PreviewVignette::kShift);
       },

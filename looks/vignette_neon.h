@@ -4,6 +4,7 @@
 
 #include <arm_neon.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/neon.h"
@@ -77,6 +78,34 @@ inline void weigh16(uint8x16x4_t px, const uint8_t* mask, uint8_t* dst, uint8x16
   px.val[1] = c[1];
   px.val[0] = c[2];
   vst4q_u8(dst, px);
+}
+
+// The pixels of a run of one row, in blocks of 16, each channel through curve(channel, value)
+// first (the old photo's, or none). Shift: of the scaling (20 or 22); TermShift: of the
+// fall-off's terms (4 or 1). Masked or not is a loop of its own, so that neither tests the mask
+// in every block.
+template <int Shift, int TermShift, bool Masked, class Curve>
+size_t weighted(const Run& run, const FallOff& falloff, uint32_t k, int32_t x0, uint32_t base,
+                const Curve& curve) {
+  const size_t n = run.n & ~size_t{15};
+  const uint32_t* const source = run.src;
+  const uint8_t* const mask = run.mask;
+  uint32_t* const target = run.dst;
+  RowWeights<TermShift> weights(k, x0 - falloff.hw(), base);
+  for (size_t i = 0; i < n; i += 16) {
+    const uint8x16x4_t px = vld4q_u8(reinterpret_cast<const uint8_t*>(source + i));
+    uint8x16_t c[3] = {curve(0, px.val[2]), curve(1, px.val[1]), curve(2, px.val[0])};
+    weigh16<Shift>(px, Masked ? mask + i : nullptr, reinterpret_cast<uint8_t*>(target + i), c,
+                   weights);
+  }
+  return n;
+}
+
+template <int Shift, int TermShift, class Curve>
+size_t weighted(const Run& run, const FallOff& falloff, uint32_t k, int32_t x0, uint32_t base,
+                const Curve& curve) {
+  return run.mask != nullptr ? weighted<Shift, TermShift, true>(run, falloff, k, x0, base, curve)
+                             : weighted<Shift, TermShift, false>(run, falloff, k, x0, base, curve);
 }
 
 }  // namespace pfx::neon

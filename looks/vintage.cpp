@@ -4,27 +4,42 @@
 // the blacks, warm the reds and lift the blue shadows, a touch of brightness and contrast, and
 // the vignette at the end. The first pass reads the source; every later one works in place on
 // the destination; the partial variant takes the selected pixels of the full look. Every pass
-// works pixel by pixel, so both are made in one pass over the pixels they write (VintageLook).
-// The preview is a one-pass stand-in for small images: one S-shaped
-// tone table, a green lift and a blue cut, and the table-based vignette weight.
+// works pixel by pixel, so both can be made in one pass over the pixels they write
+// (VintageLook), or the full look in a few passes over the image, as the target's schedule has
+// it. The preview is a one-pass stand-in for small images: one S-shaped tone table, a green lift
+// and a blue cut, and the table-based vignette weight.
+#include "looks/vintage.h"
+
+#include <cstddef>
 #include <cstdint>
 
-#include "adjust/channel_map.h"
+#include "frame/channel_map.h"
+#include "frame/compositing.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
-#include "looks/tone_curves.h"
+#include "frame/schedule.h"
+#include "frame/weighted.h"
+#include "looks/kernels.h"
 #include "looks/vignette.h"
-#include "looks/vintage.h"
 #include "photofx.h"
 
 namespace pfx {
+namespace {
 
-// Where the full look runs as passes rather than one loop (see fx_apply_vintage).
-#if defined(__x86_64__)
-constexpr bool kVintageInPasses = true;
-#else
-constexpr bool kVintageInPasses = false;
-#endif
+// The tables of a run of the look's passes, as the per-call channel tables take them.
+ChannelMap channel_map(const ChannelTables& t) {
+  return ChannelMap([&](int32_t c) { return t.t[0][c]; }, [&](int32_t c) { return t.t[1][c]; },
+                    [&](int32_t c) { return t.t[2][c]; });
+}
+
+// The look's NEON kernel as the weighted loops take it.
+auto vintage_kernel(const VintageLook& look) {
+  return [&look](const Run& run, int32_t x0, uint32_t base) {
+    return neon::vintage(run, look, x0, base);
+  };
+}
+
+}  // namespace
 
 // Only the vignette depends on the image.
 VintageLook::VintageLook(int32_t width, int32_t height)
@@ -58,60 +73,39 @@ constinit const int32_t LUT_VINTAGE[256] = {
 void fx_apply_vintage(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   if (src == nullptr || dst == nullptr) return;
   if (pfx::pixel_count(width, height) > pfx::kMaxPixels) return;
-  if (pfx::kVintageInPasses) {
-    // x86-64 vectorises brightness and the vignette and permutes the tables' bytes: four
-    // passes, each of them vectorised, beat one of table reads a pixel.
-    const auto table = [](const pfx::ChannelTables& t) {
-      return pfx::ChannelMap([&](int32_t c) { return t.t[0][c]; },
-                             [&](int32_t c) { return t.t[1][c]; },
-                             [&](int32_t c) { return t.t[2][c]; });
-    };
+  if (pfx::schedule::kVintageInPasses) {
     const size_t n = static_cast<size_t>(pfx::pixel_count(width, height));
-    pfx::map_channels(table(pfx::kVintageBefore), src, dst, n);
+    pfx::map_channels(pfx::channel_map(pfx::kVintageBefore), src, dst, n);
     fx_control_brightness_all(dst, dst, width, height, 12);
-    pfx::map_channels(table(pfx::kVintageAfter), dst, dst, n);
+    pfx::map_channels(pfx::channel_map(pfx::kVintageAfter), dst, dst, n);
     fx_apply_vignette(dst, dst, width, height);
     return;
   }
   const pfx::VintageLook look(width, height);
-  if (pfx::pixel_count(width, height) > 0) {
-    pfx::look_rows(src, nullptr, dst, look, {0, width - 1, 0, height - 1}, width);
-  }
+  pfx::for_each_pixel_weighted(src, dst, width, height, look, look, pfx::vintage_kernel(look));
 }
 
 void fx_apply_vintage_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                               int32_t width, int32_t height, int32_t left, int32_t right,
                               int32_t top, int32_t bottom) {
-  const pfx::Rect bounds{left, right, top, bottom};
-  if (!pfx::partial_args_ok(src, mask, dst, width, height, bounds)) return;
-  if (!pfx::is_region(bounds)) {
-    fx_apply_vintage(src, dst, width, height);
-    return;
-  }
-  const pfx::Rect r = pfx::clip_to_image(bounds, width, height);
-  if (r.left > r.right || r.top > r.bottom) return;
   const pfx::VintageLook look(width, height);
-  pfx::look_rows(src, mask, dst, look, r, width);
+  pfx::composite_rows(
+      src, mask, dst, width, height, {left, right, top, bottom},
+      [&] { fx_apply_vintage(src, dst, width, height); },
+      [&](const pfx::Rect& r) {
+        pfx::weighted_rows(src, mask, dst, width, r, look, look, pfx::vintage_kernel(look));
+      });
 }
 
 void fx_apply_vintage_prev(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  const pfx::PreviewVignette vignette(width, height);
-  pfx::for_each_pixel_at(src, dst, width, height, [&](uint32_t p, int32_t x, int32_t y) {
-    const int32_t weight = vignette.weight(x, y);
-    const int32_t r = LUT_VINTAGE[pfx::red_of(p)];
-    const int32_t g = pfx::clamp_to(LUT_VINTAGE[pfx::green_of(p)] + 8, 0, 255);
-    const int32_t b = pfx::clamp_to(LUT_VINTAGE[pfx::blue_of(p)] - 44, 0, 255);
-    return pfx::pack(p, (weight * r) >> 22, (weight * g) >> 22, (weight * b) >> 22);
-  });
-}
-
-void applyVintage(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  fx_apply_vintage(src, dst, width, height);
-}
-
-void applyVintagePartial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
-                         int32_t height, int32_t left, int32_t right, int32_t top, int32_t bottom) {
-  fx_apply_vintage_partial(src, mask, dst, width, height, left, right, top, bottom);
+  pfx::for_each_pixel_weighted(
+      src, dst, width, height, pfx::PreviewVignette(width, height), [](uint32_t p, uint32_t w) {
+        const int32_t weight = static_cast<int32_t>(w);
+        const int32_t r = LUT_VINTAGE[pfx::red_of(p)];
+        const int32_t g = pfx::clamp_to(LUT_VINTAGE[pfx::green_of(p)] + 8, 0, 255);
+        const int32_t b = pfx::clamp_to(LUT_VINTAGE[pfx::blue_of(p)] - 44, 0, 255);
+        return pfx::pack(p, (weight * r) >> 22, (weight * g) >> 22, (weight * b) >> 22);
+      });
 }
 
 }  // extern "C"

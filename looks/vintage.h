@@ -1,12 +1,12 @@
-// The vintage look as one rule per pixel, and the loop over rows that both variants share.
+// The vintage look as one rule per pixel, weighted by its vignette (frame/weighted.h).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
-#include "adjust/brightness_contrast.h"
-#include "frame/frame.h"
+#include "adjust/brightness.h"
+#include "adjust/contrast.h"
 #include "frame/pixel.h"
+#include "frame/schedule.h"
 #include "looks/tone_curves.h"
 #include "looks/vignette.h"
 
@@ -76,16 +76,9 @@ constexpr ChannelTables vintage_after_brightness() {
   return t;
 }
 
-// GCC folds pow in constant expressions, so there the tables are in the library's data; clang
-// (the WebAssembly build) does not, and makes them once when the library is loaded.
-#if defined(__clang__)
-#define PFX_POW_CONSTEXPR const
-#else
-#define PFX_POW_CONSTEXPR constexpr
-#endif
+// In the library's data where the compiler folds pow (frame/schedule.h).
 inline PFX_POW_CONSTEXPR ChannelTables kVintageBefore = vintage_before_brightness();
 inline PFX_POW_CONSTEXPR ChannelTables kVintageAfter = vintage_after_brightness();
-#undef PFX_POW_CONSTEXPR
 
 class VintageLook {
  public:
@@ -120,37 +113,5 @@ class VintageLook {
   DividedVignette vignette_;
   bool flat_;
 };
-
-// The NEON kernel of the look on a run of one row, from its first column and the row's vignette
-// base (looks/vintage_neon.cpp);
-// a stub elsewhere.
-namespace neon {
-PFX_NEON_KERNEL(size_t vintage(const Run&, const VintageLook&, int32_t, uint32_t))
-}  // namespace neon
-
-// The look within the clipped, non-empty rectangle r: every pixel without a mask, else the
-// pixels whose mask byte is 1, the others getting their source value. Pixels outside r are not
-// written.
-inline void look_rows(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
-                      const VintageLook& look, const Rect& r, int32_t width) {
-  const bool vector = neon_kernels();
-  const size_t w = static_cast<size_t>(width);
-  for (int32_t y = r.top; y <= r.bottom; ++y) {
-    const uint32_t base = look.row(y);
-    const size_t row = static_cast<size_t>(y) * w,
-                 count = static_cast<size_t>(r.right - r.left) + 1;
-    const size_t at = row + static_cast<size_t>(r.left);
-    const size_t done =
-        vector
-            ? neon::vintage(Run{src + at, mask == nullptr ? nullptr : mask + at, dst + at, count},
-                            look, r.left, base)
-            : 0;
-    for (size_t k = done; k < count; ++k) {
-      const size_t i = at + k;
-      const int32_t x = r.left + static_cast<int32_t>(k);
-      dst[i] = mask == nullptr || mask[i] == 1 ? look(src[i], look.weight(base, x)) : src[i];
-    }
-  }
-}
 
 }  // namespace pfx

@@ -7,6 +7,7 @@
 
 #include "adjust/rules_neon.h"
 #include "frame/neon.h"
+#include "looks/kernels.h"
 #include "looks/vignette_neon.h"
 #include "looks/vintage.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "adjust/brightness_contrast.h"
+#include "adjust/contrast.h"
 #include "photofx.h"
 
 namespace {

@@ -102,17 +102,4 @@ int32_t fx_mirror(const uint32_t* src, int32_t src_width, int32_t src_height, ui
   return PHOTOFX_SUCCESS;
 }
 
-int32_t getMirrorOutwidth(int32_t width, int32_t pos, int32_t mode, int32_t axis) {
-  return fx_get_mirror_out_width(width, pos, mode, axis);
-}
-
-int32_t getMirrorOutheight(int32_t height, int32_t pos, int32_t mode, int32_t axis) {
-  return fx_get_mirror_out_height(height, pos, mode, axis);
-}
-
-int32_t runMirror(const uint32_t* src, int32_t src_width, int32_t src_height, uint32_t* dst,
-                  int32_t dst_width, int32_t dst_height, int32_t pos, int32_t mode, int32_t axis) {
-  return fx_mirror(src, src_width, src_height, dst, dst_width, dst_height, pos, mode, axis);
-}
-
 }  // extern "C"

@@ -249,10 +249,4 @@ int32_t fx_sphericity(const uint32_t* src, uint32_t* dst, int32_t width, int32_t
   return PHOTOFX_SUCCESS;
 }
 
-void runSphericity(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height, int32_t cx,
-                   int32_t cy, int32_t radius, int32_t level, int32_t left, int32_t right,
-                   int32_t top, int32_t bottom, uint32_t fast) {
-  fx_sphericity(src, dst, width, height, cx, cy, radius, level, left, right, top, bottom, fast);
-}
-
 }  // extern "C"

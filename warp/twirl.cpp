@@ -352,10 +352,4 @@ int32_t fx_twirl(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heig
   return PHOTOFX_SUCCESS;
 }
 
-void runTwirl(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height, int32_t cx,
-              int32_t cy, int32_t radius, int32_t angle, int32_t left, int32_t right, int32_t top,
-              int32_t bottom, uint32_t fast) {
-  fx_twirl(src, dst, width, height, cx, cy, radius, angle, left, right, top, bottom, fast);
-}
-
 }  // extern "C"

@@ -1,5 +1,5 @@
-// The sepia curves as tables, for the looks that tint with them and for the tests that recompute
-// them.
+// The sepia curves, for sepia itself and for the looks that tint with them, and their tables
+// for the tests that recompute them.
 #pragma once
 
 #include <cstdint>

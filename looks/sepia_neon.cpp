@@ -1,5 +1,5 @@
 // NEON kernel of sepia: the two offset curves worked out on the channel bytes, as the portable
-// rule does (greyscale_sepia.h).
+// rule does (sepia.h).
 #if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <arm_neon.h>

@@ -1,10 +1,10 @@
-// The brightness and contrast rules, for the adjustments themselves and for the looks that chain
-// them, and the contrast step table for the tests that recompute it.
+// The contrast rule, for the adjustment itself and for the looks that chain it, and the contrast
+// step table for the tests that recompute it.
 #pragma once
 
 #include <cstdint>
 
-#include "adjust/ycbcr.h"
+#include "adjust/slider.h"
 #include "frame/divide.h"
 #include "frame/pixel.h"
 
@@ -12,26 +12,6 @@ namespace pfx {
 
 // Contrast step per channel value: (c - 128) / 10 rounded away from zero.
 extern const int32_t kContrastStep[256];
-
-// Beyond +-1000 level steps every result is already pinned at 0, 128 or 255, so holding the
-// step count there gives the same pixels as unbounded arithmetic without overflowing it.
-constexpr int32_t level_steps(int32_t level) { return clamp_to(level, -990, 1010) - 10; }
-
-// Luma moved by 10 per level step, chroma kept.
-class Brightness {
- public:
-  explicit constexpr Brightness(int32_t level) : shift_(10 * level_steps(level)) {}
-
-  constexpr Rgb operator()(Rgb c) const {
-    const YCbCr ycc = to_ycbcr(c);
-    return to_rgb(ycc.y + shift_, ycc.cb, ycc.cr);
-  }
-
-  constexpr int32_t shift() const { return shift_; }
-
- private:
-  int32_t shift_;
-};
 
 // Each channel moved d = level - 10 steps of kContrastStep[c] away from 128 (toward it when d is
 // negative), never across it: below-mid values stay in 0..128, the others in 128..255.

@@ -3,7 +3,7 @@
 // version; where the CPU can permute bytes across a whole 64-byte register, a 256-entry byte
 // table fits in four registers and sixteen pixels are looked up in a handful of instructions,
 // which leaves the loop as fast as a copy of the image.
-#include "adjust/channel_map.h"
+#include "frame/channel_map.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -72,7 +72,7 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void map_channels_vbmi(co
 }
 
 // Part of the AVX-512 path, where the CPU has them: the portable and AVX2 paths look pixels up
-// one at a time, or work the rule out per pixel (channel_map_is_fast).
+// one at a time, or work the rule out per pixel (frame/schedule/x86_64.h).
 bool has_byte_permutes() {
   static const bool has =
       __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512bw") != 0;
@@ -83,13 +83,15 @@ bool has_byte_permutes() {
 
 }  // namespace
 
-bool channel_map_is_fast() {
+#if defined(__x86_64__)
+bool schedule::byte_permutes() {
 #ifdef PFX_BYTE_PERMUTES
   return has_byte_permutes();
 #else
   return false;
 #endif
 }
+#endif
 
 void map_channels(const ChannelMap& map, const uint32_t* src, uint32_t* dst, size_t n) {
 #ifdef PFX_BYTE_PERMUTES

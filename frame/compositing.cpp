@@ -1,5 +1,5 @@
-// Preset compositing, shared by every look that is a chain of full-image passes.
-#include "looks/preset.h"
+// Preset compositing through a scratch image, for the looks that depend on the whole image.
+#include "frame/compositing.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,41 +1,17 @@
-// NEON kernels of the adjustments: the rules of adjust/rules_neon.h over a Run.
+// The NEON kernel of the channel tables: the channels as planes of up to 64 pixels, each looked
+// up by the table instructions (frame/neon.h), a loop per channel that is not the identity
+// (channel selectors leave the others alone).
 #if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <cstddef>
+#include <cstdint>
 
-#include "adjust/kernels.h"
-#include "adjust/rules_neon.h"
+#include "frame/channel_map.h"
 #include "frame/neon.h"
 
 namespace pfx::neon {
 
-size_t kernel(const Run& run, const Brightness& rule) {
-  return run_blocks(run, BrightnessNeon(rule));
-}
-
-size_t kernel(const Run& run, const Contrast& rule) {
-  if (ContrastNeon<true>::fits(rule)) return run_blocks(run, ContrastNeon<true>(rule));
-  if (ContrastNeon<false>::fits(rule)) return run_blocks(run, ContrastNeon<false>(rule));
-  return 0;
-}
-
-size_t kernel(const Run& run, const Saturation& rule) {
-  return run_blocks(run, SaturationNeon(rule));
-}
-
-size_t kernel(const Run& run, const Temperature& rule) {
-  return TemperatureNeon::fits(rule) ? run_blocks(run, TemperatureNeon(rule)) : 0;
-}
-
-size_t kernel(const Run& run, const Exposure& rule) { return run_blocks(run, ExposureNeon(rule)); }
-
-size_t kernel(const Run& run, const Fade& rule) { return run_blocks(run, FadeNeon(rule)); }
-
-size_t kernel(const Run& run, const Gains& rule) { return run_blocks(run, GainsNeon(rule)); }
-
-// The channels are looked up as planes of up to 64 pixels, a loop per channel that is not
-// the identity (channel selectors leave the others alone).
-size_t kernel(const Run& run, const ChannelMap& map) {
+size_t look_up_channels(const Run& run, const ChannelMap& map) {
   LookupTable tables[3];
   bool identity[3] = {true, true, true};
   const uint32_t* words[3] = {map.red, map.green, map.blue};

@@ -1,0 +1,28 @@
+// Brightness: moves the luma of each pixel by 10 per level step from the neutral 10 and keeps its
+// chroma.
+#include "adjust/brightness.h"
+
+#include <cstdint>
+
+#include "adjust/kernels.h"
+#include "frame/frame.h"
+#include "frame/pixel.h"
+#include "photofx.h"
+
+extern "C" {
+
+void fx_control_brightness_all(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
+                               int32_t level) {
+  const pfx::Brightness rule(level);
+  pfx::for_each_pixel(src, dst, width, height, pfx::on_pixels(rule), pfx::kernel_for(rule));
+}
+
+void fx_control_brightness(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
+                           int32_t height, int32_t level, int32_t left, int32_t right, int32_t top,
+                           int32_t bottom) {
+  const pfx::Brightness rule(level);
+  pfx::edit_selected(src, mask, dst, width, height, {left, right, top, bottom},
+                     pfx::on_pixels(rule), pfx::kernel_for(rule));
+}
+
+}  // extern "C"

@@ -1,0 +1,18 @@
+// The NEON kernel of saturation: its rule's NEON twin (adjust/rules_neon.h) over the run.
+#if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
+
+#include <cstddef>
+
+#include "adjust/kernels.h"
+#include "adjust/rules_neon.h"
+#include "frame/neon.h"
+
+namespace pfx::neon {
+
+size_t kernel(const Run& run, const Saturation& rule) {
+  return run_blocks(run, SaturationNeon(rule));
+}
+
+}  // namespace pfx::neon
+
+#endif

@@ -1,0 +1,15 @@
+// The schedule of AArch64, whose baseline has NEON: its kernels always run, and only the pixels
+// they leave (the tail of a run) go through the scalar code. Names and meanings as in
+// frame/schedule/x86_64.h.
+#pragma once
+
+namespace pfx::schedule {
+
+inline bool channel_tables() { return true; }
+
+// Fused, through the vintage kernel's table instructions.
+constexpr bool kVintageInPasses = false;
+
+constexpr bool kPopArtPreviewDivides = false;
+
+}  // namespace pfx::schedule

@@ -1,0 +1,19 @@
+// The schedule of 32-bit ARM. One library serves cores with and without NEON: its kernels do the
+// bulk of the work where the core has the unit (frame/simd_path.cpp), and what they leave, and
+// everything on a core without it, runs as 32-bit scalar code. Names and meanings as in
+// frame/schedule/x86_64.h.
+#pragma once
+
+namespace pfx::schedule {
+
+// Scalar code: three table reads a pixel are fewer instructions than a rule's multiplies and
+// clamps; the NEON kernels work the rule out themselves.
+inline bool channel_tables() { return true; }
+
+// Fused: one pass of table reads, brightness and the weight per pixel (with NEON, the vintage
+// kernel's table instructions) beats four passes over the image.
+constexpr bool kVintageInPasses = false;
+
+constexpr bool kPopArtPreviewDivides = false;
+
+}  // namespace pfx::schedule

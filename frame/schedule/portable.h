@@ -1,0 +1,15 @@
+// The schedule of a target without one of its own: plain scalar loops, no vector kernels.
+// Names and meanings as in frame/schedule/x86_64.h.
+#pragma once
+
+namespace pfx::schedule {
+
+// Three table reads a pixel are fewer instructions than a few multiplies and clamps per channel.
+inline bool channel_tables() { return true; }
+
+// One pass of table reads per pixel rather than four passes over the image.
+constexpr bool kVintageInPasses = false;
+
+constexpr bool kPopArtPreviewDivides = false;
+
+}  // namespace pfx::schedule

@@ -1,0 +1,16 @@
+// The schedule of WebAssembly with SIMD128, built by clang: its vectoriser works on the plain
+// loops, and SIMD128 has no gathers, so a loop that reads a table per pixel stays scalar. Names
+// and meanings as in frame/schedule/x86_64.h.
+#pragma once
+
+namespace pfx::schedule {
+
+// As on the scalar targets.
+inline bool channel_tables() { return true; }
+
+constexpr bool kVintageInPasses = false;
+
+// Divided out, the preview's loop vectorises, which makes it almost twice as fast.
+constexpr bool kPopArtPreviewDivides = true;
+
+}  // namespace pfx::schedule

@@ -1,0 +1,28 @@
+// The schedule of x86-64. The hot loops are compiled for the baseline, AVX2 and AVX-512
+// (frame/dispatch.h), so a rule of plain integer arithmetic runs in wide vectors, where a rule
+// that reads a table per pixel vectorises only as gathers, which are slower than the arithmetic.
+// The exception is a CPU that permutes bytes across a whole 64-byte register (AVX-512 VBMI):
+// there a 256-entry byte table sits in four registers and sixteen pixels are looked up at once
+// (frame/channel_map.cpp).
+#pragma once
+
+namespace pfx::schedule {
+
+// True on the AVX-512 path of a CPU with byte permutes (frame/channel_map.cpp).
+bool byte_permutes();
+
+// Rules on each channel alone (contrast, exposure, the channel gains, the level curves): the
+// pixels no vector kernel has done go through the rule's per-call channel tables (true) or
+// through its arithmetic (false).
+inline bool channel_tables() { return byte_permutes(); }
+
+// The vintage look: its passes one after another over the image (true), or fused into one pass
+// per pixel. Here brightness and the vignette vectorise and the table passes permute bytes, and
+// four passes, each of them vectorised, beat one pass of table reads per pixel.
+constexpr bool kVintageInPasses = true;
+
+// The pop-art preview's HSV conversion: its reciprocals divided out (true) or read from the
+// tables (false); the gathers of the table reads are the faster here.
+constexpr bool kPopArtPreviewDivides = false;
+
+}  // namespace pfx::schedule
