@@ -1,8 +1,8 @@
 // Auto adjust: the parameters and their ranges, the small-image path, tone curves on images built
 // so that each rule shows in the pixels (the channel limit, the cut-off; both sides of the bright
-// share's threshold are rows of the thresholds table), exact arithmetic on an image large enough to overflow 32 bits, its gain
-// table and the plain reference form. Refusals, in-place use and a missing gain table are in the
-// bad-input and allocation-failure tables.
+// share's threshold are rows of the thresholds table), exact arithmetic on an image large enough to
+// overflow 32 bits, its gain table and the plain reference form. Refusals, in-place use and a
+// missing gain table are in the bad-input and allocation-failure tables.
 #include <gtest/gtest.h>
 
 #include <cstdint>
