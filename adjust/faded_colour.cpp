@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "adjust/kernels.h"
+#include "frame/channel_map.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
 #include "photofx.h"
@@ -29,7 +30,7 @@ int32_t fx_control_fadedcolor_all(const uint32_t* src, uint32_t* dst, int32_t wi
   }
   const pfx::Fade rule(level);
   return pfx::result_code(
-      pfx::for_each_pixel(src, dst, width, height, pfx::on_pixels(rule), pfx::kernel_for(rule)));
+      pfx::for_each_pixel_by_channel(src, dst, width, height, rule, pfx::kernel_for(rule)));
 }
 
 int32_t fx_control_fadedcolor(const uint32_t* src, const uint8_t* mask, uint32_t* dst,

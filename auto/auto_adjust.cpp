@@ -20,13 +20,17 @@
 //
 // Four module-wide parameters tune the curve; fx_set_hdr changes them within their ranges.
 #include "auto/auto_adjust.h"
+#include "auto/kernels.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
+#include "frame/schedule.h"
 #include "photofx.h"
 
 extern "C" {
@@ -45,7 +49,7 @@ namespace {
 constexpr int32_t kMinCurveSide = 150;
 constexpr int32_t kSmallImageContrast = 12;
 
-constexpr int32_t kLevels = 101;  // lightness levels 0..100
+constexpr int32_t kLevels = kLightnessLevels;
 
 // (c x 1024) x gain may reach 255 << 20 and no further; with c x gain that is 255 << 10, the
 // largest luma.
@@ -107,13 +111,58 @@ void count_levels_loop(const uint32_t* src, size_t n, uint32_t count[kLevels]) {
   }
 }
 
-void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels]) {
-  vector_paths([&] { count_levels_loop(src, n, count); });
+// The first luma of level l or above (kLumas past level 100).
+constexpr uint32_t first_luma_of_level(int32_t l) {
+  uint32_t lo = 0, hi = kLumas;  // the answer lies in lo..hi
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (level_of(mid) >= l) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
 }
 
-Histogram measure(const uint32_t* src, size_t n) {
+// count_levels_loop through a table of the level of every luma, made in `level` (kLumas bytes).
+void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels], uint8_t* level) {
+  uint32_t from = 0;
+  for (int32_t l = 0; l < kLevels; ++l) {
+    const uint32_t to = first_luma_of_level(l + 1);
+    std::memset(level + from, l, to - from);
+    from = to;
+  }
+  uint32_t split[4][kLevels] = {};
+  uint32_t *c0 = split[0], *c1 = split[1], *c2 = split[2], *c3 = split[3];
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++c0[level[luma_of(src[i])]];
+    ++c1[level[luma_of(src[i + 1])]];
+    ++c2[level[luma_of(src[i + 2])]];
+    ++c3[level[luma_of(src[i + 3])]];
+  }
+  for (; i < n; ++i) ++c0[level[luma_of(src[i])]];
+  for (int32_t l = 0; l < kLevels; ++l) count[l] = c0[l] + c1[l] + c2[l] + c3[l];
+}
+
+// scratch: room for kLumas words, or null.
+void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
+  if (scratch != nullptr && schedule::kLevelsFromTable && !neon_kernels()) {
+    count_levels_by_table(src, n, count, reinterpret_cast<uint8_t*>(scratch));
+    return;
+  }
+  for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
+  const size_t done =
+      neon_kernels() && scratch != nullptr ? neon::count_levels(src, n, count, scratch) : 0;
+  uint32_t rest[kLevels];
+  vector_paths([&] { count_levels_loop(src + done, n - done, rest); });
+  for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
+}
+
+Histogram measure(const uint32_t* src, size_t n, uint32_t* scratch) {
   uint32_t count[kLevels];
-  count_levels(src, n, count);
+  count_levels(src, n, count, scratch);
   Histogram h{};
   for (int32_t l = 1; l < kLevels; ++l) {
     h.count[l] = count[l];
@@ -196,7 +245,8 @@ void map_by_table_loop(const uint32_t* src, uint32_t* dst, size_t n,
 }
 
 void map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {
-  vector_paths([&] { map_by_table_loop(src, dst, n, gain); });
+  const size_t done = neon_kernels() ? neon::map_by_table(src, dst, n, gain) : 0;
+  vector_paths([&] { map_by_table_loop(src + done, dst + done, n - done, gain); });
 }
 
 // Second pass dividing per pixel, for images too small to pay for the table (or when its memory
@@ -228,6 +278,7 @@ constexpr uint32_t first_luma_of_sample(int32_t k) {
 // per pixel the two planes of the first design took, and dividing is cheap anyway.
 constexpr int64_t kGainTableBytes = int64_t{kLumas} * 4;
 constexpr int64_t kMinPixelsForTable = (kGainTableBytes + 7) / 8;
+static_assert(kLumas >= kLevels * kLevels, "the table doubles as the histogram's scratch");
 
 int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   if (src == nullptr || dst == nullptr) return PHOTOFX_INVALID_ARGUMENT;
@@ -241,13 +292,14 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   }
 
   const size_t count = static_cast<size_t>(n);
+  // The table's memory is the histogram's scratch until the table is built.
+  uint32_t* gain = nullptr;
+  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kLumas, 4));
   int32_t samples[kCurveSamples];
-  build_curve(measure(src, count), n, params, samples);
+  build_curve(measure(src, count, gain), n, params, samples);
   uint32_t new_luma[kCurveSamples];
   new_lumas(samples, new_luma);
 
-  uint32_t* gain = nullptr;
-  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kLumas, 4));
   if (gain != nullptr) {
     build_gain_table(new_luma, gain);
     map_by_table(src, dst, count, gain);
@@ -256,6 +308,24 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
     map_by_division(src, dst, count, new_luma);
   }
   return PHOTOFX_SUCCESS;
+}
+
+}  // namespace
+
+namespace {
+
+// Runs of one quotient at least this long are filled after one division.
+constexpr int32_t kLongRun = 32;
+
+void fill_words(uint32_t* p, uint32_t n, uint32_t v) {
+  uint32_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    p[i] = v;
+    p[i + 1] = v;
+    p[i + 2] = v;
+    p[i + 3] = v;
+  }
+  for (; i < n; ++i) p[i] = v;
 }
 
 }  // namespace
@@ -270,18 +340,27 @@ void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
     // While num >= y (y - 1) the quotient may fall by more than one per step: divide.
     for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = num / y;
     if (y >= end) continue;
-    // From here on num < y (y - 1), so the last quotient q is below y - 1 and the remainder
-    // num - q y moves by -q, within (-y, y): at most one correction per step.
+    // From here on num < y (y - 1), so the quotient q is below y - 1 and the remainder
+    // num - q y moves by -q, within (-y, y): at most one correction per step. A quotient holds
+    // for r / q more lumas after y; where that run is long, one division finds its end and the
+    // run is filled without the steps.
     uint32_t q = num / y;
-    int64_t r = int64_t{num} - int64_t{q} * y;
-    gain[y++] = q;
-    for (; y < end; ++y) {
-      r -= q;
+    int32_t r = static_cast<int32_t>(num - q * y);
+    while (y < end) {
+      const auto uq = static_cast<int32_t>(q);
+      if (r >= kLongRun * uq && q != 0) {
+        const uint32_t last = std::min(y + static_cast<uint32_t>(r / uq), end - 1);
+        r -= uq * static_cast<int32_t>(last + 1 - y);
+        fill_words(gain + y, last + 1 - y, q);
+        y = last + 1;
+      } else {
+        gain[y++] = q;
+        r -= uq;
+      }
       if (r < 0) {
         --q;
-        r += y;
+        r += static_cast<int32_t>(y);
       }
-      gain[y] = q;
     }
   }
 }

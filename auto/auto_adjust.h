@@ -42,7 +42,8 @@ constexpr uint32_t kUnitGain = 1024;
 // gain[luma] for every luma 0..kLargestLuma: kUnitGain below kDarkLuma, otherwise
 // new_luma[level_of(luma) / 2] / luma, truncated. new_luma holds the new luma of each curve sample
 // with twenty fraction bits, each below 2^30. Built from running remainders, with a division only
-// where the quotient falls by more than one from one luma to the next.
+// where the quotient falls by more than one from one luma to the next or where one quotient
+// holds for a long run of lumas.
 void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain);
 
 }  // namespace pfx

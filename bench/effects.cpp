@@ -247,10 +247,11 @@ constexpr Effect kEffects[] = {
     {.name = "tilt-shift", .full = row<at("applyTiltShift")>},
 
     // ---- Warps ---------------------------------------------------------------------------------
-    {.name = "twirl", .goal = kWarpGoal, .peer = Peer::kRemap,
+    {.name = "twirl", .goal = kWarpGoal, .peer = Peer::kRemapMaps, .second_peer = Peer::kRemap,
      .full = [](const Frame& f) { twirl(f, 0); }},
     {.name = "twirl-fast", .peer = Peer::kRemap, .full = [](const Frame& f) { twirl(f, 1); }},
-    {.name = "sphericity", .goal = kWarpGoal, .peer = Peer::kRemap,
+    {.name = "sphericity", .goal = kWarpGoal, .peer = Peer::kRemapMaps,
+     .second_peer = Peer::kRemap,
      .full = [](const Frame& f) { sphericity(f, 0); }},
     {.name = "sphericity-fast", .peer = Peer::kRemap,
      .full = [](const Frame& f) { sphericity(f, 1); }},

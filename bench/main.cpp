@@ -156,6 +156,7 @@ std::string goal_label(const Goal& g) {
 std::string effect_label(const Effect& e, bool masked) {
   std::string s = masked ? "" : goal_label(e.goal);
   if (e.peer != Peer::kNone) s += std::string(s.empty() ? "" : " ") + "peer=" + peer_id(e.peer);
+  if (e.second_peer != Peer::kNone) s += std::string(" peer2=") + peer_id(e.second_peer);
   return s;
 }
 

@@ -29,9 +29,10 @@ cv::Mat working_out(const Frame& f) { return cv::Mat(g_scaled_ht, g_scaled_wd, C
 void init_blur_whole(const Frame& f) { fx_Init_blur(f.src, f.mask, f.width, f.height, 1, 0, 1, 0); }
 
 // State a peer prepares before its timed calls and drops after them.
-cv::Mat g_table;    // cv::LUT: a contrast-like curve, its own for each channel
-cv::Mat g_scratch;  // cv::cvtColor: the HSV image between the two conversions
-cv::Mat g_map;      // cv::remap: a twirl's source coordinates, one float pair per pixel
+cv::Mat g_table;           // cv::LUT: a contrast-like curve, its own for each channel
+cv::Mat g_scratch;         // cv::cvtColor: the HSV image between the two conversions
+cv::Mat g_map;             // cv::remap: a twirl's source coordinates, one float pair per pixel
+cv::Mat g_map_x, g_map_y;  // the same coordinates as two planes of floats
 
 void drop_state() {
   g_table.release();
@@ -113,6 +114,22 @@ void remap_run(const Frame& f) {
   cv::remap(image_of(f, f.src), out, g_map, cv::noArray(), cv::INTER_LINEAR, cv::BORDER_REPLICATE);
 }
 
+// The same twirl as two CV_32F maps made before the timed calls: what a user who warps many
+// pictures the same way pays per picture.
+void remap_maps_setup(const Frame& f) {
+  remap_setup(f);
+  if (g_map_x.rows == f.height && g_map_x.cols == f.width) return;
+  cv::Mat planes[2];
+  cv::split(g_map, planes);
+  g_map_x = planes[0];
+  g_map_y = planes[1];
+}
+
+void remap_maps_run(const Frame& f) {
+  cv::Mat out = image_of(f, f.dst);
+  cv::remap(image_of(f, f.src), out, g_map_x, g_map_y, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+}
+
 // clang-format off
 constexpr Reference kReferences[] = {
     {.peer = Peer::kNone, .id = "memcpy",
@@ -138,6 +155,8 @@ constexpr Reference kReferences[] = {
      .setup = resize_setup, .teardown = resize_teardown},
     {.peer = Peer::kRemap, .id = peer_id(Peer::kRemap), .run = remap_run,
      .setup = remap_setup},
+    {.peer = Peer::kRemapMaps, .id = peer_id(Peer::kRemapMaps), .run = remap_maps_run,
+     .setup = remap_maps_setup},
 };
 // clang-format on
 

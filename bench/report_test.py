@@ -72,6 +72,17 @@ class Goals(unittest.TestCase):
         # In the chart the goal is drawn where the peer's own bar ends.
         self.assertAlmostEqual(hue.goal_memcpy, 2.0)
 
+    def test_second_peer_is_shown_beside_the_goal_peer_without_judging(self):
+        rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
+                        bench("peer/cv-remap-maps/12mp", 20, "reference"),
+                        bench("peer/cv-remap/12mp", 40, "reference"),
+                        bench("twirl/full/12mp", 28, "goal=peer*1.5 peer=cv-remap-maps "
+                              "peer2=cv-remap")])
+        twirl = rows["twirl/full/12mp"]
+        self.assertAlmostEqual(twirl.x_peer, 1.4)
+        self.assertIs(twirl.met, True)
+        self.assertEqual(report.row_cells(twirl)[4], "1.4× cv-remap-maps, 0.7× cv-remap")
+
     def test_goals_are_judged_on_the_photograph_only(self):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
                         bench("floor/memcpy/preview", 1, "reference", px=777600),

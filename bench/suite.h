@@ -43,7 +43,8 @@ enum class Peer : uint8_t {
   kHsv,         // HSV and back
   kGaussian,    // 9-tap Gaussian on the blur's working image
   kResize,      // bilinear upscaling of the working image to full size
-  kRemap,       // bilinear remapping, the warps
+  kRemap,       // bilinear remapping with one interleaved map, the warps' second peer
+  kRemapMaps,   // bilinear remapping with two float maps, the warps' peer
 };
 
 // Name of a peer in benchmark names and in the report.
@@ -65,6 +66,8 @@ constexpr const char* peer_id(Peer peer) {
       return "cv-resize";
     case Peer::kRemap:
       return "cv-remap";
+    case Peer::kRemapMaps:
+      return "cv-remap-maps";
   }
   return "";
 }
@@ -98,6 +101,7 @@ struct Effect {
   const char* name;
   Goal goal = kNoGoal;
   Peer peer = Peer::kNone;
+  Peer second_peer = Peer::kNone;  // shown beside the peer, no goal
   Call full = nullptr;
   Call partial = nullptr;
   Call setup = nullptr;         // before the timed calls, e.g. building a preview workspace

@@ -22,7 +22,9 @@
 #include "adjust/faded_colour.h"
 #include "adjust/saturation.h"
 #include "adjust/temperature.h"
+#include "frame/channel_map.h"
 #include "frame/compositing.h"
+#include "frame/schedule.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
 #include "looks/kernels.h"
@@ -60,9 +62,49 @@ auto yellowglow() {
   return on_pixels(Fade(50), Temperature(12), Exposure(13), Saturation(8), Gains(13, 14, 9),
                    Contrast(13));
 }
-// Downlight's passes after auto adjust.
-auto downlight_tail() {
-  return on_pixels(Contrast(9), Saturation(7), Gains(9, 9, 9), Exposure(13));
+// Downlight's passes after auto adjust. Only saturation mixes the channels, so contrast before
+// it and the gains with exposure after it can be read from tables of each channel's 256 results
+// (schedule::kDownlightTailTables).
+struct DownlightTail {
+  uint8_t contrast[256];
+  ChannelMap after;
+  Saturation saturation;
+
+  uint32_t operator()(uint32_t p) const {
+    const Rgb c = saturation(Rgb{contrast[red_of(p)], contrast[green_of(p)], contrast[blue_of(p)]});
+    return alpha_bits(p) | after.red[c.r] | after.green[c.g] | after.blue[c.b];
+  }
+};
+
+DownlightTail downlight_tail_tables() {
+  const Contrast contrast(9);
+  const Gains gains(9, 9, 9);
+  const Exposure exposure(13);
+  const auto after = [&](Rgb c) { return exposure(gains(c)); };
+  DownlightTail tail{{},
+                     ChannelMap(
+                         [&](int32_t c) {
+                           return after(Rgb{c, 0, 0}).r;
+                         },
+                         [&](int32_t c) {
+                           return after(Rgb{0, c, 0}).g;
+                         },
+                         [&](int32_t c) {
+                           return after(Rgb{0, 0, c}).b;
+                         }),
+                     Saturation(7)};
+  for (int32_t c = 0; c < 256; ++c) tail.contrast[c] = static_cast<uint8_t>(contrast.channel(c));
+  return tail;
+}
+
+void downlight_tail(uint32_t* dst, int32_t width, int32_t height) {
+  if constexpr (schedule::kDownlightTailTables) {
+    for_each_pixel(dst, dst, width, height, downlight_tail_tables(), neon::downlight_tail);
+  } else {
+    for_each_pixel(dst, dst, width, height,
+                   on_pixels(Contrast(9), Saturation(7), Gains(9, 9, 9), Exposure(13)),
+                   neon::downlight_tail);
+  }
 }
 
 template <class Rule, class Kernel>
@@ -90,7 +132,7 @@ void fx_apply_downlight(const uint32_t* src, uint32_t* dst, int32_t width, int32
   if (!pfx::chain_args_ok(src, dst, width, height)) return;
   fx_control_fadedcolor_all(src, dst, width, height, 50);
   fx_process_hdr(dst, dst, width, height);
-  pfx::for_each_pixel(dst, dst, width, height, pfx::downlight_tail(), pfx::neon::downlight_tail);
+  pfx::downlight_tail(dst, width, height);
 }
 
 void fx_apply_bluewash(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {

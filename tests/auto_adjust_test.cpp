@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <utility>
 #include <vector>
 
 #include "auto/auto_adjust.h"
 #include "photofx.h"
 #include "support/images.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -88,5 +90,47 @@ TEST(AutoAdjustGain, LevelsAndFullScaleGainsFollowTheirRules) {
     }
   }
 }
+
+// Images with the gain table (362 x 362 is just past its threshold) on every path against the
+// portable one: random pixels, and a gradient whose lumas fill whole runs of the table, both
+// with an odd pixel left over for the plain loops, out of place and in place.
+class AutoAdjustPaths : public pfx::test::EveryPath {};
+
+TEST_P(AutoAdjustPaths, TableSizedImagesMatchThePortablePath) {
+  constexpr int32_t W = 362, H = 363;
+  Pixels gradient(static_cast<size_t>(W) * H);
+  for (size_t i = 0; i < gradient.size(); ++i) {
+    const auto v = static_cast<uint32_t>(i * 255 / gradient.size());
+    gradient[i] = argb(static_cast<uint32_t>(i & 0xFF), v, (v * 7) & 0xFF, 255 - v);
+  }
+  for (const Pixels& img : {pfx::test::random_image(W, H, 27), gradient}) {
+    const Pixels out = process(img, W, H);
+    Pixels in_place = img;
+    EXPECT_EQ(fx_process_hdr(in_place.data(), in_place.data(), W, H), PHOTOFX_SUCCESS);
+    pfx::force_simd_path(pfx::SimdPath::kPortable);
+    EXPECT_EQ(out, process(img, W, H));
+    EXPECT_EQ(in_place, out);
+    pfx::force_simd_path(GetParam());
+  }
+}
+
+// Every entry of the gain table is its rule, for the largest new lumas a curve can give, small
+// ones (quotients that reach 0) and random ones.
+TEST_P(AutoAdjustPaths, GainTableFollowsItsRule) {
+  std::mt19937 rng(5);
+  std::vector<uint32_t> gain(pfx::kLumas);
+  for (const uint32_t most : {0u, 1u << 20, 534773761u}) {
+    uint32_t new_luma[pfx::kCurveSamples];
+    for (uint32_t& v : new_luma) v = most == 0 ? 534773760u : rng() % most;
+    pfx::build_gain_table(new_luma, gain.data());
+    for (uint32_t y = 0; y < pfx::kLumas; ++y) {
+      const uint32_t want =
+          y < pfx::kDarkLuma ? pfx::kUnitGain : new_luma[pfx::level_of(y) >> 1] / y;
+      ASSERT_EQ(gain[y], want) << y << " below " << most;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, AutoAdjustPaths, pfx::test::every_path(), pfx::test::path_name);
 
 }  // namespace

@@ -12,4 +12,10 @@ constexpr bool kVintageInPasses = false;
 
 constexpr bool kPopArtPreviewDivides = false;
 
+// The NEON kernel works the levels out; the few pixels it leaves are not worth a table.
+constexpr bool kLevelsFromTable = false;
+
+// The NEON kernel does the rules; the few pixels it leaves are not worth the tables.
+constexpr bool kDownlightTailTables = false;
+
 }  // namespace pfx::schedule

@@ -16,4 +16,11 @@ constexpr bool kVintageInPasses = false;
 
 constexpr bool kPopArtPreviewDivides = false;
 
+// Scalar code: one load of a luma's level beats a long multiply and four more steps (the NEON
+// kernel works the levels out in vectors).
+constexpr bool kLevelsFromTable = true;
+
+// Scalar code: six table reads around saturation beat the three rules' multiplies and clamps.
+constexpr bool kDownlightTailTables = true;
+
 }  // namespace pfx::schedule

@@ -12,4 +12,8 @@ constexpr bool kVintageInPasses = false;
 
 constexpr bool kPopArtPreviewDivides = false;
 
+constexpr bool kLevelsFromTable = false;
+
+constexpr bool kDownlightTailTables = false;
+
 }  // namespace pfx::schedule

@@ -13,4 +13,10 @@ constexpr bool kVintageInPasses = false;
 // Divided out, the preview's loop vectorises, which makes it almost twice as fast.
 constexpr bool kPopArtPreviewDivides = true;
 
+// The level's arithmetic vectorises in SIMD128.
+constexpr bool kLevelsFromTable = false;
+
+// The rules vectorise in SIMD128.
+constexpr bool kDownlightTailTables = false;
+
 }  // namespace pfx::schedule

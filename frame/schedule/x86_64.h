@@ -25,4 +25,13 @@ constexpr bool kVintageInPasses = true;
 // tables (false); the gathers of the table reads are the faster here.
 constexpr bool kPopArtPreviewDivides = false;
 
+// Auto adjust's histogram: each pixel's lightness level read from a per-call byte table of every
+// luma (true) or worked out from the luma (false). Here the level's arithmetic vectorises.
+constexpr bool kLevelsFromTable = false;
+
+// Downlight's rules after auto adjust: contrast before saturation and the gains with exposure
+// after it read from channel tables (true), or the four rules worked out per pixel (false), which
+// vectorise here.
+constexpr bool kDownlightTailTables = false;
+
 }  // namespace pfx::schedule
