@@ -4,6 +4,7 @@
 // PHOTOFX_INVALID_ARGUMENT and then writes nothing.
 #include <cstdint>
 
+#include "adjust/hsv_kernels.h"
 #include "frame/frame.h"
 #include "frame/hsv.h"
 #include "frame/pixel.h"
@@ -51,7 +52,9 @@ extern "C" {
 int32_t fx_change_colortone(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
                             int32_t hue) {
   if (src == nullptr || dst == nullptr || hue < 0 || hue > 360) return PHOTOFX_INVALID_ARGUMENT;
-  return pfx::result_code(pfx::for_each_pixel_by_table(src, dst, width, height, pfx::ToneMap(hue)));
+  const auto kernel = [hue](const pfx::Run& run) { return pfx::neon::tone_kernel(run, hue); };
+  return pfx::result_code(
+      pfx::for_each_pixel_by_table(src, dst, width, height, pfx::ToneMap(hue), kernel));
 }
 
 }  // extern "C"

@@ -3,6 +3,7 @@
 // PHOTOFX_INVALID_ARGUMENT and then writes nothing.
 #include <cstdint>
 
+#include "adjust/hsv_kernels.h"
 #include "frame/frame.h"
 #include "frame/hsv.h"
 #include "frame/pixel.h"
@@ -23,6 +24,11 @@ class HueTurn {
   // Level 10 repacks every pixel unchanged: the callers then skip the conversion altogether,
   // which also keeps this test out of the pixel loop.
   bool turns() const { return shift_ != 0; }
+
+  // The same turn in eight-pixel blocks where the build has NEON.
+  auto kernel() const {
+    return [shift = shift_](const Run& run) { return neon::hue_kernel(run, shift); };
+  }
 
   Rgb operator()(Rgb c) const {
     const Hsv hsv = rgb_to_hsv(c.r, c.g, c.b);
@@ -48,7 +54,8 @@ int32_t fx_control_hue_all(const uint32_t* src, uint32_t* dst, int32_t width, in
   const pfx::HueTurn turn(level);
   if (!turn.turns())
     return pfx::result_code(pfx::for_each_pixel(src, dst, width, height, pfx::unchanged));
-  return pfx::result_code(pfx::for_each_pixel(src, dst, width, height, pfx::on_pixels(turn)));
+  return pfx::result_code(
+      pfx::for_each_pixel(src, dst, width, height, pfx::on_pixels(turn), turn.kernel()));
 }
 
 int32_t fx_control_hue(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
@@ -60,8 +67,8 @@ int32_t fx_control_hue(const uint32_t* src, const uint8_t* mask, uint32_t* dst, 
     return pfx::result_code(
         pfx::edit_selected(src, mask, dst, width, height, bounds, pfx::unchanged));
   }
-  return pfx::result_code(
-      pfx::edit_selected(src, mask, dst, width, height, bounds, pfx::on_pixels(turn)));
+  return pfx::result_code(pfx::edit_selected(src, mask, dst, width, height, bounds,
+                                             pfx::on_pixels(turn), turn.kernel()));
 }
 
 }  // extern "C"

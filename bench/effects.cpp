@@ -3,7 +3,7 @@
 // Adding an effect is one entry. An export of the catalogue (catalog/exports.h) runs through its
 // row, at the row's typical levels (tests/support/calls.h), e.g.
 //
-//   {.name = "soft-glow", .goal = kHsvGoal, .peer = Peer::kHsv,
+//   {.name = "soft-glow", .peer = Peer::kHsv,
 //    .full = row<at("applySoftglow")>, .partial = row<at("applySoftglowPartial")>},
 //
 // with empty bounds for the full run and the ellipse's box for the partial one, a brush stroke
@@ -12,8 +12,8 @@
 //
 // The typical levels change the image: the suite refuses a call that leaves its output equal to
 // the photograph (a refused argument would otherwise time as a fast no-op); set .changes = false
-// only where the picture may legitimately come back unchanged. `goal` is the goal for the
-// effect's kind (suite.h), `peer` the OpenCV work nearest to it.
+// only where the picture may legitimately come back unchanged. `peer` is the OpenCV work nearest
+// to the effect; its goals are the line of bench/goals.tsv that bears its name.
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -154,76 +154,76 @@ void mirror(const Frame& f, int32_t mode, int32_t axis) {
 // clang-format off
 constexpr Effect kEffects[] = {
     // ---- Point operations ------------------------------------------------------------------
-    {.name = "invert", .goal = kPointGoal, .peer = Peer::kBitwiseNot,
+    {.name = "invert", .peer = Peer::kBitwiseNot,
      .full = row<at("applyInvert")>, .partial = row<at("applyInvertPartial")>},
-    {.name = "brightness", .goal = kPointGoal, .peer = Peer::kTransform,
+    {.name = "brightness", .peer = Peer::kTransform,
      .full = row<at("controlBrightness")>, .partial = row<at("controlBrightnessPartial")>},
-    {.name = "contrast", .goal = kPointGoal, .peer = Peer::kLut,
+    {.name = "contrast", .peer = Peer::kLut,
      .full = row<at("controlContrast")>, .partial = row<at("controlContrastPartial")>},
-    {.name = "saturation", .goal = kPointGoal, .peer = Peer::kTransform,
+    {.name = "saturation", .peer = Peer::kTransform,
      .full = row<at("controlSaturation")>, .partial = row<at("controlSaturationPartial")>},
-    {.name = "temperature", .goal = kPointGoal, .peer = Peer::kTransform,
+    {.name = "temperature", .peer = Peer::kTransform,
      .full = row<at("controlTemperature")>, .partial = row<at("controlTemperaturePartial")>},
-    {.name = "exposure", .goal = kPointGoal, .peer = Peer::kLut,
+    {.name = "exposure", .peer = Peer::kLut,
      .full = row<at("controlExposure")>, .partial = row<at("controlExposurePartial")>},
-    {.name = "faded-colour", .goal = kPointGoal, .peer = Peer::kLut,
+    {.name = "faded-colour", .peer = Peer::kLut,
      .full = row<at("controlFadedColour")>, .partial = row<at("controlFadedColourPartial")>},
-    {.name = "channel-gains", .goal = kPointGoal, .peer = Peer::kLut,
+    {.name = "channel-gains", .peer = Peer::kLut,
      .full = row<at("controlAdjustRGB")>, .partial = row<at("AdjustRGB")>},
-    {.name = "greyscale", .goal = kPointGoal, .peer = Peer::kTransform,
+    {.name = "greyscale", .peer = Peer::kTransform,
      .full = row<at("controlGreyscale")>, .partial = row<at("controlGreyscalePartial")>},
-    {.name = "sepia", .goal = kPointGoal, .peer = Peer::kLut,
+    {.name = "sepia", .peer = Peer::kLut,
      .full = row<at("fx_apply_sepia")>, .partial = row<at("fx_apply_sepia_partial")>},
-    {.name = "gamma", .goal = kPointGoal, .peer = Peer::kLut, .full = row<at("control_gamma")>},
-    {.name = "levels-input", .goal = kPointGoal, .peer = Peer::kLut,
+    {.name = "gamma", .peer = Peer::kLut, .full = row<at("control_gamma")>},
+    {.name = "levels-input", .peer = Peer::kLut,
      .full = row<at("changeHistogramByInput")>},
-    {.name = "levels-output", .goal = kPointGoal, .peer = Peer::kLut,
+    {.name = "levels-output", .peer = Peer::kLut,
      .full = row<at("changeHistogramByOutput")>},
 
     // ---- HSV-based effects -----------------------------------------------------------------
-    {.name = "hue", .goal = kHsvGoal, .peer = Peer::kHsv,
+    {.name = "hue", .peer = Peer::kHsv,
      .full = row<at("controlHue")>, .partial = row<at("controlHuePartial")>},
-    {.name = "colour-tone", .goal = kHsvGoal, .peer = Peer::kHsv,
+    {.name = "colour-tone", .peer = Peer::kHsv,
      .full = row<at("fx_change_colortone")>},
-    {.name = "pop-art-preview", .goal = kHsvGoal, .peer = Peer::kHsv,
+    {.name = "pop-art-preview", .peer = Peer::kHsv,
      .full = row<at("fx_apply_popart_prev")>},
-    {.name = "soft-glow", .goal = kHsvGoal, .peer = Peer::kHsv,
+    {.name = "soft-glow", .peer = Peer::kHsv,
      .full = row<at("applySoftglow")>, .partial = row<at("applySoftglowPartial")>},
 
     // ---- Film looks ------------------------------------------------------------------------
-    {.name = "vignette", .goal = kVignetteGoal, .full = row<at("fx_apply_vignette")>},
+    {.name = "vignette", .full = row<at("fx_apply_vignette")>},
     {.name = "vignette-preview", .full = row<at("fx_apply_vignette_prev")>},
-    {.name = "vintage", .goal = kVintageGoal, .full = row<at("applyVintage")>, .partial = row<at("applyVintagePartial")>},
+    {.name = "vintage", .full = row<at("applyVintage")>, .partial = row<at("applyVintagePartial")>},
     {.name = "vintage-preview", .full = row<at("fx_apply_vintage_prev")>},
-    {.name = "old-photo", .goal = kOldPhotoGoal, .full = row<at("applyOldPhoto")>, .partial = row<at("applyOldPhotoPartial")>},
+    {.name = "old-photo", .full = row<at("applyOldPhoto")>, .partial = row<at("applyOldPhotoPartial")>},
     {.name = "old-photo-texture", .full = row<at("fx_apply_oldphoto_texture")>,
      .partial = row<at("fx_apply_oldphoto_texture_partial")>},
     {.name = "pop-art", .full = row<at("applyPopArt")>},
 
     // ---- Preset looks (downlight runs auto adjust inside: no chain goal) and auto adjust ---
-    {.name = "retro", .goal = kPresetGoal, .full = row<at("applyRetro")>,
+    {.name = "retro", .full = row<at("applyRetro")>,
      .partial = row<at("applyRetroPartial")>},
-    {.name = "sunshine", .goal = kPresetGoal, .full = row<at("applySunshine")>,
+    {.name = "sunshine", .full = row<at("applySunshine")>,
      .partial = row<at("applySunshinePartial")>},
-    {.name = "bluewash", .goal = kPresetGoal, .full = row<at("applyBluewash")>,
+    {.name = "bluewash", .full = row<at("applyBluewash")>,
      .partial = row<at("applyBluewashPartial")>},
-    {.name = "nostalgia", .goal = kPresetGoal, .full = row<at("applyNostalgia")>,
+    {.name = "nostalgia", .full = row<at("applyNostalgia")>,
      .partial = row<at("applyNostalgiaPartial")>},
-    {.name = "yellowglow", .goal = kPresetGoal, .full = row<at("applyYellowglow")>,
+    {.name = "yellowglow", .full = row<at("applyYellowglow")>,
      .partial = row<at("applyYellowglowPartial")>},
     {.name = "downlight", .full = row<at("applyDownlight")>, .partial = row<at("applyDownlightPartial")>},
-    {.name = "auto-adjust", .goal = kAutoGoal, .full = row<at("applyAutoAdjust")>},
+    {.name = "auto-adjust", .full = row<at("applyAutoAdjust")>},
 
     // ---- Neighbourhood effects -------------------------------------------------------------
-    {.name = "sharpen", .goal = kSharpenGoal, .full = row<at("fx_apply_sharpen_all")>, .partial = row<at("applySharpen")>},
+    {.name = "sharpen", .full = row<at("fx_apply_sharpen_all")>, .partial = row<at("applySharpen")>},
     {.name = "pixelize", .full = row<at("applyPixelize")>},
 
     // ---- Depth-of-field blur: the preview a slider runs, its parts, the one-shot call ------
-    {.name = "blur-preview", .goal = kBlurPreviewGoal, .full = row<at("fx_make_blur_preview")>,
+    {.name = "blur-preview", .full = row<at("fx_make_blur_preview")>,
      .partial = row<at("fx_make_blur_preview")>, .setup = init_blur, .teardown = fx_destroy_blur},
     {.name = "blur-init", .full = init_blur, .partial = init_blur, .teardown = fx_destroy_blur,
      .changes = false},
-    {.name = "blur-gaussian-working", .goal = kBlurKernelGoal, .peer = Peer::kGaussian,
+    {.name = "blur-gaussian-working", .peer = Peer::kGaussian,
      .full = gaussian_working, .partial = gaussian_working, .setup = init_blur,
      .teardown = fx_destroy_blur, .items = working_samples},
     {.name = "blur-composite", .peer = Peer::kResize, .full = blur_composite,
@@ -247,10 +247,10 @@ constexpr Effect kEffects[] = {
     {.name = "tilt-shift", .full = row<at("applyTiltShift")>},
 
     // ---- Warps ---------------------------------------------------------------------------------
-    {.name = "twirl", .goal = kWarpGoal, .peer = Peer::kRemapMaps, .second_peer = Peer::kRemap,
+    {.name = "twirl", .peer = Peer::kRemapMaps, .second_peer = Peer::kRemap,
      .full = [](const Frame& f) { twirl(f, 0); }},
     {.name = "twirl-fast", .peer = Peer::kRemap, .full = [](const Frame& f) { twirl(f, 1); }},
-    {.name = "sphericity", .goal = kWarpGoal, .peer = Peer::kRemapMaps,
+    {.name = "sphericity", .peer = Peer::kRemapMaps,
      .second_peer = Peer::kRemap,
      .full = [](const Frame& f) { sphericity(f, 0); }},
     {.name = "sphericity-fast", .peer = Peer::kRemap,

@@ -5,8 +5,8 @@
 // Each benchmark is named <effect>/<full|partial>/<size>, floor/memcpy/<size> or
 // peer/<peer>/<size>. Before the timed calls it makes one checked call: its scratch memory is
 // counted (counters scratch_peak and scratch_kept, in bytes) and its output must differ from the
-// photograph, so that a refused argument cannot pass for a fast effect. Its label carries the
-// goal and the peer for bench/report.
+// photograph, so that a refused argument cannot pass for a fast effect. Its label names the
+// peer for bench/report, which takes the goals from bench/goals.tsv.
 //
 //   photofx_bench [--short] [--photo=FILE] [Google Benchmark flags]
 //
@@ -137,25 +137,10 @@ void run(benchmark::State& state, Job& job) {
   state.SetLabel(job.label);
 }
 
-std::string goal_label(const Goal& g) {
-  std::string s;
-  if (g.base != Base::kNone) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "goal=%s*%g", g.base == Base::kMemcpy ? "memcpy" : "peer",
-                  g.factor);
-    s = buf;
-  }
-  if (g.max_scratch > 0) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%sscratch<=%g", s.empty() ? "" : " ", g.max_scratch);
-    s += buf;
-  }
-  return s;
-}
-
 std::string effect_label(const Effect& e, bool masked) {
-  std::string s = masked ? "" : goal_label(e.goal);
-  if (e.peer != Peer::kNone) s += std::string(s.empty() ? "" : " ") + "peer=" + peer_id(e.peer);
+  // The goals live in bench/goals.tsv; a masked run is held to its full run, not to the peer.
+  if (masked || e.peer == Peer::kNone) return std::string();
+  std::string s = "peer=" + std::string(peer_id(e.peer));
   if (e.second_peer != Peer::kNone) s += std::string(" peer2=") + peer_id(e.second_peer);
   return s;
 }

@@ -7,6 +7,7 @@ import importlib.util
 import json
 import math
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -39,6 +40,24 @@ def bench(name, ms, label="", peak=0.0, px=12e6, aggregate="median", error=None)
     return b
 
 
+# Goals of made-up effects, as bench/goals.tsv writes them.
+GOALS = report.load_arm_cost().parse_goals("""
+partial\t+4\t+2\tfull*1.5\t-
+fast\t-\t-\tmemcpy*2\t-
+slow\t-\t-\tmemcpy*2\t-
+x\t-\t-\tmemcpy*2\t-
+a\t-\t-\tmemcpy*2\t-
+b\t-\t-\tmemcpy*2\t-
+look\t-\t-\tmemcpy*6\t-
+hue\t80\t20\tpeer*1\t-
+twirl\t-\t-\tpeer*1.5\t-
+blur-preview\t-\t-\tmemcpy*4\t8
+lean\t-\t-\tmemcpy*4\t8
+fat\t-\t-\tmemcpy*4\t8
+heavy\t-\t-\tmemcpy*4\t8
+""".splitlines())
+
+
 def rows_of(entries):
     data = {"benchmarks": entries}
     results = report.parse_results(data)
@@ -47,14 +66,14 @@ def rows_of(entries):
         n = report.base_name(e["run_name"])
         if n not in order:
             order.append(n)
-    return {r.result.name: r for r in report.evaluate(results, order)}
+    return {r.result.name: r for r in report.evaluate(results, order, GOALS)}
 
 
 class Goals(unittest.TestCase):
     def test_point_operation_is_held_to_twice_memcpy(self):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
-                        bench("fast/full/12mp", 15, "goal=memcpy*2"),
-                        bench("slow/full/12mp", 25, "goal=memcpy*2")])
+                        bench("fast/full/12mp", 15),
+                        bench("slow/full/12mp", 25)])
         self.assertAlmostEqual(rows["fast/full/12mp"].x_memcpy, 1.5)
         self.assertIs(rows["fast/full/12mp"].met, True)
         self.assertAlmostEqual(rows["slow/full/12mp"].x_memcpy, 2.5)
@@ -65,7 +84,7 @@ class Goals(unittest.TestCase):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
                         bench("peer/cv-hsv/12mp", 20, "reference"),
                         bench("peer/cv-hsv/preview", 1, "reference", px=777600),
-                        bench("hue/full/12mp", 30, "goal=peer*1 peer=cv-hsv")])
+                        bench("hue/full/12mp", 30, "peer=cv-hsv")])
         hue = rows["hue/full/12mp"]
         self.assertAlmostEqual(hue.x_peer, 1.5)
         self.assertIs(hue.met, False)
@@ -76,7 +95,7 @@ class Goals(unittest.TestCase):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
                         bench("peer/cv-remap-maps/12mp", 20, "reference"),
                         bench("peer/cv-remap/12mp", 40, "reference"),
-                        bench("twirl/full/12mp", 28, "goal=peer*1.5 peer=cv-remap-maps "
+                        bench("twirl/full/12mp", 28, "peer=cv-remap-maps "
                               "peer2=cv-remap")])
         twirl = rows["twirl/full/12mp"]
         self.assertAlmostEqual(twirl.x_peer, 1.4)
@@ -86,8 +105,8 @@ class Goals(unittest.TestCase):
     def test_goals_are_judged_on_the_photograph_only(self):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
                         bench("floor/memcpy/preview", 1, "reference", px=777600),
-                        bench("blur-preview/full/12mp", 30, "goal=memcpy*4 scratch<=8"),
-                        bench("blur-preview/full/preview", 30, "goal=memcpy*4 scratch<=8",
+                        bench("blur-preview/full/12mp", 30),
+                        bench("blur-preview/full/preview", 30,
                               px=777600)])
         self.assertIs(rows["blur-preview/full/12mp"].met, True)
         self.assertEqual(rows["blur-preview/full/preview"].goal_text, "")
@@ -95,15 +114,15 @@ class Goals(unittest.TestCase):
 
     def test_scratch_goal_counts_bytes_per_pixel_beside_time(self):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
-                        bench("lean/full/12mp", 30, "goal=memcpy*4 scratch<=8", peak=8 * 12e6),
-                        bench("fat/full/12mp", 30, "goal=memcpy*4 scratch<=8", peak=9 * 12e6)])
+                        bench("lean/full/12mp", 30, peak=8 * 12e6),
+                        bench("fat/full/12mp", 30, peak=9 * 12e6)])
         self.assertIs(rows["lean/full/12mp"].met, True)
         self.assertAlmostEqual(rows["fat/full/12mp"].bytes_per_px, 9.0)
         self.assertIs(rows["fat/full/12mp"].met, False)
 
     def test_partial_variant_is_held_to_one_and_a_half_times_its_full_variant(self):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
-                        bench("look/full/12mp", 40, "goal=memcpy*6"),
+                        bench("look/full/12mp", 40),
                         bench("look/partial/12mp", 70, ""),
                         bench("tone/full/12mp", 40, ""),
                         bench("tone/partial/12mp", 50, ""),
@@ -118,14 +137,14 @@ class Goals(unittest.TestCase):
 
     def test_summary_says_which_part_of_a_two_part_goal_fails(self):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
-                        bench("slow/full/12mp", 50, "goal=memcpy*4 scratch<=8", peak=8 * 12e6)])
-        self.assertIs(rows["slow/full/12mp"].met, False)
+                        bench("heavy/full/12mp", 50, peak=8 * 12e6)])
+        self.assertIs(rows["heavy/full/12mp"].met, False)
         self.assertIn("(goal ≤ 4× memcpy: not met; scratch ≤ 8 B/px: met)",
                       report.summary(list(rows.values())))
 
     def test_goal_without_its_peer_is_not_judged(self):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
-                        bench("hue/full/12mp", 5, "goal=peer*1 peer=cv-hsv")])
+                        bench("hue/full/12mp", 5, "peer=cv-hsv")])
         self.assertIsNone(rows["hue/full/12mp"].met)
         self.assertIn("?", report.row_cells(rows["hue/full/12mp"]))
         self.assertIn("1 not judged", report.summary(list(rows.values())))
@@ -133,7 +152,7 @@ class Goals(unittest.TestCase):
 
     def test_hand_written_gap_notes_follow_the_summary(self):
         rows = list(rows_of([bench("floor/memcpy/12mp", 10, "reference"),
-                             bench("slow/full/12mp", 50, "goal=memcpy*2")]).values())
+                             bench("slow/full/12mp", 50)]).values())
         md = report.markdown(rows, {}, {"date": "d", "mode": "m"}, "### Why\nbandwidth")
         self.assertLess(md.index("Not met:"), md.index("### Why\nbandwidth"))
         self.assertLess(md.index("bandwidth"), md.index("## 12 MP"))
@@ -142,9 +161,9 @@ class Goals(unittest.TestCase):
 class Results(unittest.TestCase):
     def test_median_is_used_not_mean(self):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
-                        bench("x/full/12mp", 100, "goal=memcpy*2", aggregate="mean"),
-                        bench("x/full/12mp", 15, "goal=memcpy*2", aggregate="median"),
-                        bench("x/full/12mp", 30, "goal=memcpy*2", aggregate="stddev")])
+                        bench("x/full/12mp", 100, aggregate="mean"),
+                        bench("x/full/12mp", 15, aggregate="median"),
+                        bench("x/full/12mp", 30, aggregate="stddev")])
         self.assertAlmostEqual(rows["x/full/12mp"].x_memcpy, 1.5)
 
     def test_short_runs_carry_their_iteration_count_in_the_name(self):
@@ -152,7 +171,7 @@ class Results(unittest.TestCase):
         self.assertEqual(report.base_name("a/full/preview/min_time:0.100/repeats:3"),
                          "a/full/preview")
         rows = rows_of([bench("floor/memcpy/12mp/iterations:2", 10, "reference", aggregate=None),
-                        bench("x/full/12mp/iterations:2", 10, "goal=memcpy*2", aggregate=None)])
+                        bench("x/full/12mp/iterations:2", 10, aggregate=None)])
         self.assertIs(rows["x/full/12mp"].met, True)
 
     def test_failed_benchmark_is_reported_and_fails_the_run(self):
@@ -188,15 +207,32 @@ class Results(unittest.TestCase):
 
     def test_chart_gets_one_bar_per_row_coloured_by_its_goal(self):
         rows = rows_of([bench("floor/memcpy/12mp", 10, "reference"),
-                        bench("a/full/12mp", 15, "goal=memcpy*2"),
+                        bench("a/full/12mp", 15),
                         bench("a/partial/12mp", 40, ""),
-                        bench("b/full/12mp", 50, "goal=memcpy*2")])
+                        bench("b/full/12mp", 50)])
         bars = report.chart_bars(list(rows.values()), "T").splitlines()
         self.assertEqual(bars[:2], ["title\tT", "panel\t" + report.SIZES["12mp"]])
         self.assertEqual(bars[2:], ["bar\tmemcpy\t1\t0\treference",
                                     "bar\ta\t1.5\t2\tmet",
                                     "bar\ta partial\t4\t2.25\tmissed",
                                     "bar\tb\t5\t2\tmissed"])
+
+
+class GoalFile(unittest.TestCase):
+    def test_every_goal_names_an_effect_of_the_suite_and_reads_back(self):
+        with open(os.path.join(HERE, "effects.cpp")) as f:
+            suite = set(re.findall(r'\.name = "([\w-]+)"', f.read()))
+        goals = report.read_goals()
+        self.assertEqual(set(goals) - suite - {"partial"}, set())
+        self.assertEqual(goals["hue"], {"armv7": 80, "neon": 20, "x86": ("peer", 1.0),
+                                        "scratch": None})
+        self.assertEqual(goals["partial"]["x86"], ("full", 1.5))
+
+    def test_a_goal_the_report_cannot_read_is_refused(self):
+        parse = report.load_arm_cost().parse_goals
+        for cell in ("memcpy", "cpu*2", "peer*"):
+            with self.assertRaises(ValueError):
+                parse([f"hue\t80\t20\t{cell}\t-"])
 
 
 class Arm(unittest.TestCase):

@@ -1,10 +1,10 @@
-// The benchmark suite's vocabulary: the buffers a benchmark works on, the goals an effect is held
-// to, the peers it is compared with, and the table entry that describes one effect.
+// The benchmark suite's vocabulary: the buffers a benchmark works on, the peers an effect is
+// compared with, and the table entry that describes one effect. Its goals are in bench/goals.tsv.
 //
 // Every effect is one entry of the table in bench/effects.cpp; the floors and the OpenCV peers
 // are the table in bench/peers.cpp. bench/main.cpp turns each entry into one benchmark per
 // image size and variant, checks that the call really wrote its output, measures its scratch
-// memory and labels it with its goal and peer, which bench/report reads back.
+// memory and labels it with its peer, which bench/report reads back.
 #pragma once
 
 #include <cstddef>
@@ -72,34 +72,10 @@ constexpr const char* peer_id(Peer peer) {
   return "";
 }
 
-// What a goal's time limit is measured against.
-enum class Base : uint8_t { kNone, kMemcpy, kPeer };
-
-struct Goal {
-  Base base = Base::kNone;
-  double factor = 0;       // the call takes at most factor x the base's time
-  double max_scratch = 0;  // peak scratch bytes per pixel; 0: no memory goal
-};
-
-// The goals of the performance issue, by kind of effect.
-constexpr Goal kNoGoal{};
-constexpr Goal kPointGoal{Base::kMemcpy, 2.0};        // point operations
-constexpr Goal kHsvGoal{Base::kPeer, 1.0};            // HSV-based effects vs HSV round trip
-constexpr Goal kPresetGoal{Base::kMemcpy, 3.0};       // preset chains other than downlight
-constexpr Goal kBlurPreviewGoal{Base::kMemcpy, 4.0};  // the whole preview call on 12 MP
-constexpr Goal kBlurKernelGoal{Base::kPeer, 1.5};     // the Gaussian of the working image
-constexpr Goal kWarpGoal{Base::kPeer, 1.5};           // twirl and sphericity vs remap
-constexpr Goal kAutoGoal{Base::kMemcpy, 4.0, 8.0};    // auto adjust, time and scratch
-constexpr Goal kSharpenGoal{Base::kMemcpy, 4.0};      // a three-tap filter
-constexpr Goal kVignetteGoal{Base::kMemcpy, 3.0};     // one weight per pixel
-constexpr Goal kVintageGoal{Base::kMemcpy, 6.0};      // the vintage look's full variant
-constexpr Goal kOldPhotoGoal{Base::kMemcpy, 4.0};     // the old photo's full variant
-
 // One effect. `full` runs on the frame with empty bounds, `partial` (when the library has a
 // masked variant) on the frame with the ellipse's bounds; each becomes a benchmark per size.
 struct Effect {
   const char* name;
-  Goal goal = kNoGoal;
   Peer peer = Peer::kNone;
   Peer second_peer = Peer::kNone;  // shown beside the peer, no goal
   Call full = nullptr;

@@ -115,7 +115,7 @@ inline bool for_each_pixel(const uint32_t* src, uint32_t* dst, int32_t width, in
   if (src == nullptr || dst == nullptr) return false;
   const int64_t n = pixel_count(width, height);
   if (n > kMaxPixels) return false;
-  const size_t done = neon_kernels() ? kernel(Run{src, nullptr, dst, static_cast<size_t>(n)}) : 0;
+  const size_t done = vector_kernels() ? kernel(Run{src, nullptr, dst, static_cast<size_t>(n)}) : 0;
   map_pixels(src + done, dst + done, static_cast<size_t>(n) - done, rule);
   return true;
 }
@@ -128,14 +128,16 @@ inline void map_pixels_by_table(const uint32_t* src, uint32_t* dst, size_t n, co
   for (size_t i = 0; i < n; ++i) dst[i] = rule(src[i]);
 }
 
-// The full-variant frame for rules that look their results up in tables.
-template <class Rule>
+// The full-variant frame for rules that look their results up in tables. A vector kernel of the
+// rule, where the build has one, does what it can first.
+template <class Rule, class Kernel = NoKernel>
 inline bool for_each_pixel_by_table(const uint32_t* src, uint32_t* dst, int32_t width,
-                                    int32_t height, Rule&& rule) {
+                                    int32_t height, Rule&& rule, Kernel&& kernel = {}) {
   if (src == nullptr || dst == nullptr) return false;
   const int64_t n = pixel_count(width, height);
   if (n > kMaxPixels) return false;
-  map_pixels_by_table(src, dst, static_cast<size_t>(n), rule);
+  const size_t done = neon_kernels() ? kernel(Run{src, nullptr, dst, static_cast<size_t>(n)}) : 0;
+  map_pixels_by_table(src + done, dst + done, static_cast<size_t>(n) - done, rule);
   return true;
 }
 
@@ -178,7 +180,7 @@ inline void for_each_selected(const uint8_t* mask, int32_t width, int32_t height
 template <class Rule, class Kernel, class Around>
 inline void edit_rows(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                       const Rect& r, const Rule& rule, const Kernel& kernel, const Around& around) {
-  const bool vector = neon_kernels();
+  const bool vector = vector_kernels();
   const size_t w = static_cast<size_t>(width);
   const size_t left = static_cast<size_t>(r.left),
                count = static_cast<size_t>(r.right - r.left) + 1;
@@ -217,7 +219,7 @@ inline bool edit_selected(const uint32_t* src, const uint8_t* mask, uint32_t* ds
   if (!partial_args_ok(src, mask, dst, width, height, bounds)) return false;
   const size_t n = static_cast<size_t>(pixel_count(width, height));
   if (!is_region(bounds)) {
-    const size_t done = neon_kernels() ? kernel(Run{src, nullptr, dst, n}) : 0;
+    const size_t done = vector_kernels() ? kernel(Run{src, nullptr, dst, n}) : 0;
     map_pixels(src + done, dst + done, n - done, rule);
     return true;
   }

@@ -4,7 +4,8 @@
 // must give exactly the pixels its portable rule gives; the frames (frame/frame.h) call it first
 // and let the rule finish what it left, so a kernel may stop short (it works in blocks, or the
 // arguments fall outside the ranges it is written for). Kernels live in their family's *_neon.cpp
-// file and run only on the NEON path (simd_path(), PHOTOFX_SIMD=portable turns them off).
+// or *_avx2.cpp file and run only on their paths (simd_path(), PHOTOFX_SIMD=portable turns them
+// off).
 //
 // Every ARM build carries them. On AArch64 NEON is part of the architecture; on 32-bit ARM only
 // the *_neon.cpp files are compiled for NEON and the rest of the library for VFPv3-D16, so one
@@ -55,3 +56,53 @@ inline bool neon_kernels() {
 #define PFX_NEON_KERNEL(...) \
   inline __VA_ARGS__ { return 0; }
 #endif
+
+// x86-64 kernels in AVX2 (*_avx2.cpp, the only files compiled for it), taken on the AVX2 and
+// AVX-512 paths, and in AVX-512 (*_avx512.cpp), taken on the AVX-512 path. Elsewhere
+// PFX_AVX2_KERNEL and PFX_AVX512_KERNEL declare stubs like PFX_NEON_KERNEL's.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define PFX_AVX2_KERNELS 1
+#define PFX_AVX2_KERNEL(...) __VA_ARGS__;
+#define PFX_AVX512_KERNEL(...) __VA_ARGS__;
+#else
+#define PFX_AVX2_KERNEL(...) \
+  inline __VA_ARGS__ { return 0; }
+#define PFX_AVX512_KERNEL(...) \
+  inline __VA_ARGS__ { return 0; }
+#endif
+
+namespace pfx {
+
+inline bool avx2_kernels() {
+#ifdef PFX_AVX2_KERNELS
+  const SimdPath path = simd_path();
+  return path == SimdPath::kAvx2 || path == SimdPath::kAvx512;
+#else
+  return false;
+#endif
+}
+
+// True when the build's hand-written kernels run: NEON on ARM, AVX2 on x86-64.
+inline bool vector_kernels() { return neon_kernels() || avx2_kernels(); }
+
+// The x86-64 kernel of the path in force, out of an AVX2 one and an AVX-512 one.
+template <size_t (*Avx2)(const Run&), size_t (*Avx512)(const Run&)>
+inline size_t x86_kernel(const Run& run) {
+  return simd_path() == SimdPath::kAvx512 ? Avx512(run) : Avx2(run);
+}
+
+// The kernel of the build's family out of a NEON one and an x86-64 one (the other is a stub).
+template <class Neon, class Avx2>
+constexpr auto either_kernel(Neon neon_kernel, Avx2 avx2_kernel) {
+  return [=](const auto&... args) -> size_t {
+#ifdef PFX_NEON_KERNELS
+    (void)avx2_kernel;
+    return neon_kernel(args...);
+#else
+    (void)neon_kernel;
+    return avx2_kernel(args...);
+#endif
+  };
+}
+
+}  // namespace pfx

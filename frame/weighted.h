@@ -27,7 +27,7 @@ struct NoRowKernel {
 template <class Weights, class Rule, class Kernel>
 void weighted_rows(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                    const Rect& r, const Weights& weights, const Rule& rule, const Kernel& kernel) {
-  const bool vector = neon_kernels();
+  const bool vector = vector_kernels();
   const size_t w = static_cast<size_t>(width);
   const size_t count = static_cast<size_t>(r.right - r.left) + 1;
   for (int32_t y = r.top; y <= r.bottom; ++y) {

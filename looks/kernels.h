@@ -1,5 +1,5 @@
-// The NEON kernels of the looks (looks/*_neon.cpp); in other builds, stubs that leave every
-// pixel to the portable rule (frame/kernel.h).
+// The NEON, AVX2 and AVX-512 kernels of the looks (looks/*_neon.cpp, *_avx2.cpp, *_avx512.cpp);
+// in other builds, stubs that leave every pixel to the portable rule (frame/kernel.h).
 #pragma once
 
 #include <cstddef>
@@ -35,3 +35,27 @@ PFX_NEON_KERNEL(size_t oldphoto(const Run&, const PreviewVignette&, int32_t, uin
 PFX_NEON_KERNEL(size_t vintage(const Run&, const VintageLook&, int32_t, uint32_t))
 
 }  // namespace pfx::neon
+
+// The AVX2 kernels of the fused preset chains (looks/preset_avx2.cpp).
+namespace pfx::avx2 {
+
+PFX_AVX2_KERNEL(size_t retro(const Run&))
+PFX_AVX2_KERNEL(size_t sunshine(const Run&))
+PFX_AVX2_KERNEL(size_t bluewash(const Run&))
+PFX_AVX2_KERNEL(size_t nostalgia(const Run&))
+PFX_AVX2_KERNEL(size_t yellowglow(const Run&))
+PFX_AVX2_KERNEL(size_t downlight_tail(const Run&))
+
+}  // namespace pfx::avx2
+
+// The same in AVX-512 (looks/preset_avx512.cpp).
+namespace pfx::avx512 {
+
+PFX_AVX512_KERNEL(size_t retro(const Run&))
+PFX_AVX512_KERNEL(size_t sunshine(const Run&))
+PFX_AVX512_KERNEL(size_t bluewash(const Run&))
+PFX_AVX512_KERNEL(size_t nostalgia(const Run&))
+PFX_AVX512_KERNEL(size_t yellowglow(const Run&))
+PFX_AVX512_KERNEL(size_t downlight_tail(const Run&))
+
+}  // namespace pfx::avx512

@@ -44,11 +44,15 @@ void fx_apply_oldphoto_partial(const uint32_t* src, const uint8_t* mask, uint32_
                                int32_t width, int32_t height, int32_t left, int32_t right,
                                int32_t top, int32_t bottom) {
   const pfx::PreviewVignette vignette(width, height);
-  pfx::edit_selected_anywhere_weighted(src, mask, dst, width, height, {left, right, top, bottom},
-                                       vignette, pfx::oldphoto_pixel,
-                                       [&](const pfx::Run& run, int32_t x0, uint32_t base) {
-                                         return pfx::neon::oldphoto(run, vignette, x0, base);
-                                       });
+  pfx::edit_selected_anywhere_weighted(
+      src, mask, dst, width, height, {left, right, top, bottom}, vignette, pfx::oldphoto_pixel,
+      pfx::either_kernel(
+          [&](const pfx::Run& run, int32_t x0, uint32_t base) {
+            return pfx::neon::oldphoto(run, vignette, x0, base);
+          },
+          [&](const pfx::Run& run, int32_t x0, uint32_t base) {
+            return pfx::avx2::oldphoto(run, vignette.kx(), x0 - vignette.hw(), base);
+          }));
 }
 
 }  // extern "C"

@@ -22,11 +22,10 @@
 #include "adjust/faded_colour.h"
 #include "adjust/saturation.h"
 #include "adjust/temperature.h"
-#include "frame/channel_map.h"
 #include "frame/compositing.h"
-#include "frame/schedule.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
+#include "frame/schedule.h"
 #include "looks/kernels.h"
 #include "photofx.h"
 
@@ -39,73 +38,88 @@ bool chain_args_ok(const uint32_t* src, const uint32_t* dst, int32_t width, int3
   return src != nullptr && dst != nullptr && pixel_count(width, height) <= kMaxPixels;
 }
 
-// The looks' passes as one rule per pixel, each with its NEON kernel
-// (looks/preset_chains_neon.cpp).
+// Rules on each channel alone (contrast, exposure, faded colour, the channel gains), one after
+// another, as one rule: looked up in three tables made per call where the target's schedule
+// says so (schedule::kChainChannelTables), else worked out.
+class ChannelTables {
+ public:
+  template <class... Rules>
+  explicit ChannelTables(const Rules&... rules) {
+    for (int32_t v = 0; v < 256; ++v) {
+      Rgb c{v, v, v};
+      ((c = rules(c)), ...);
+      t_[0][v] = static_cast<uint8_t>(c.r);
+      t_[1][v] = static_cast<uint8_t>(c.g);
+      t_[2][v] = static_cast<uint8_t>(c.b);
+    }
+  }
+
+  Rgb operator()(Rgb c) const { return {t_[0][c.r], t_[1][c.g], t_[2][c.b]}; }
+
+ private:
+  uint8_t t_[3][256];
+};
+
+template <class... Rules>
+auto per_channel(const Rules&... rules) {
+  if constexpr (schedule::kChainChannelTables) {
+    return ChannelTables(rules...);
+  } else {
+    return [=](Rgb c) PFX_INLINE_RULE {
+      ((c = rules(c)), ...);
+      return c;
+    };
+  }
+}
+
+// The looks' passes as one rule per pixel, each with its NEON and x86-64 kernels
+// (looks/preset_chains_neon.cpp, looks/preset_x86.h).
 auto retro() {
   // Seven rules: left to itself GCC calls the chain per pixel rather than inline it.
   const Saturation s5(5), s7(7);
   const Brightness b12(12), b11(11);
-  const Fade fade(50);
-  const Contrast c9(9), c12(12);
+  const auto fade = per_channel(Fade(50));
+  const auto c9 = per_channel(Contrast(9)), c12 = per_channel(Contrast(12));
   return [=](uint32_t p) __attribute__((always_inline)) {
     return pack(p, c12(b11(c9(s7(fade(b12(s5(channels_of(p)))))))));
   };
 }
-auto sunshine() { return on_pixels(Contrast(11), Temperature(14), Gains(11, 12, 8), Contrast(11)); }
+auto sunshine() {
+  return on_pixels(per_channel(Contrast(11)), Temperature(14),
+                   per_channel(Gains(11, 12, 8), Contrast(11)));
+}
 auto bluewash() {
-  return on_pixels(Contrast(12), Saturation(7), Temperature(6), Exposure(11), Gains(10, 9, 11));
+  return on_pixels(per_channel(Contrast(12)), Saturation(7), Temperature(6),
+                   per_channel(Exposure(11), Gains(10, 9, 11)));
 }
 auto nostalgia() {
-  return on_pixels(Brightness(12), Fade(50), Exposure(11), Saturation(7), Temperature(13));
+  return on_pixels(Brightness(12), per_channel(Fade(50), Exposure(11)), Saturation(7),
+                   Temperature(13));
 }
 auto yellowglow() {
-  return on_pixels(Fade(50), Temperature(12), Exposure(13), Saturation(8), Gains(13, 14, 9),
-                   Contrast(13));
+  return on_pixels(per_channel(Fade(50)), Temperature(12), per_channel(Exposure(13)), Saturation(8),
+                   per_channel(Gains(13, 14, 9), Contrast(13)));
 }
-// Downlight's passes after auto adjust. Only saturation mixes the channels, so contrast before
-// it and the gains with exposure after it can be read from tables of each channel's 256 results
-// (schedule::kDownlightTailTables).
-struct DownlightTail {
-  uint8_t contrast[256];
-  ChannelMap after;
-  Saturation saturation;
-
-  uint32_t operator()(uint32_t p) const {
-    const Rgb c = saturation(Rgb{contrast[red_of(p)], contrast[green_of(p)], contrast[blue_of(p)]});
-    return alpha_bits(p) | after.red[c.r] | after.green[c.g] | after.blue[c.b];
-  }
-};
-
-DownlightTail downlight_tail_tables() {
-  const Contrast contrast(9);
-  const Gains gains(9, 9, 9);
-  const Exposure exposure(13);
-  const auto after = [&](Rgb c) { return exposure(gains(c)); };
-  DownlightTail tail{{},
-                     ChannelMap(
-                         [&](int32_t c) {
-                           return after(Rgb{c, 0, 0}).r;
-                         },
-                         [&](int32_t c) {
-                           return after(Rgb{0, c, 0}).g;
-                         },
-                         [&](int32_t c) {
-                           return after(Rgb{0, 0, c}).b;
-                         }),
-                     Saturation(7)};
-  for (int32_t c = 0; c < 256; ++c) tail.contrast[c] = static_cast<uint8_t>(contrast.channel(c));
-  return tail;
+// Downlight's passes after auto adjust.
+auto downlight_tail() {
+  return on_pixels(per_channel(Contrast(9)), Saturation(7),
+                   per_channel(Gains(9, 9, 9), Exposure(13)));
 }
 
-void downlight_tail(uint32_t* dst, int32_t width, int32_t height) {
-  if constexpr (schedule::kDownlightTailTables) {
-    for_each_pixel(dst, dst, width, height, downlight_tail_tables(), neon::downlight_tail);
-  } else {
-    for_each_pixel(dst, dst, width, height,
-                   on_pixels(Contrast(9), Saturation(7), Gains(9, 9, 9), Exposure(13)),
-                   neon::downlight_tail);
-  }
-}
+// Each look's kernel: NEON on ARM, AVX2 or AVX-512 on x86-64.
+namespace kernel {
+constexpr auto retro = either_kernel(neon::retro, x86_kernel<avx2::retro, avx512::retro>);
+constexpr auto sunshine =
+    either_kernel(neon::sunshine, x86_kernel<avx2::sunshine, avx512::sunshine>);
+constexpr auto bluewash =
+    either_kernel(neon::bluewash, x86_kernel<avx2::bluewash, avx512::bluewash>);
+constexpr auto nostalgia =
+    either_kernel(neon::nostalgia, x86_kernel<avx2::nostalgia, avx512::nostalgia>);
+constexpr auto yellowglow =
+    either_kernel(neon::yellowglow, x86_kernel<avx2::yellowglow, avx512::yellowglow>);
+constexpr auto downlight_tail =
+    either_kernel(neon::downlight_tail, x86_kernel<avx2::downlight_tail, avx512::downlight_tail>);
+}  // namespace kernel
 
 template <class Rule, class Kernel>
 void full_look(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height, const Rule& rule,
@@ -119,11 +133,11 @@ void full_look(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height
 extern "C" {
 
 void fx_apply_retro(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::retro(), pfx::neon::retro);
+  pfx::full_look(src, dst, width, height, pfx::retro(), pfx::kernel::retro);
 }
 
 void fx_apply_sunshine(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::sunshine(), pfx::neon::sunshine);
+  pfx::full_look(src, dst, width, height, pfx::sunshine(), pfx::kernel::sunshine);
 }
 
 // Auto adjust looks at the whole image, so the chain is made in three parts: the faded pass,
@@ -132,19 +146,19 @@ void fx_apply_downlight(const uint32_t* src, uint32_t* dst, int32_t width, int32
   if (!pfx::chain_args_ok(src, dst, width, height)) return;
   fx_control_fadedcolor_all(src, dst, width, height, 50);
   fx_process_hdr(dst, dst, width, height);
-  pfx::downlight_tail(dst, width, height);
+  pfx::for_each_pixel(dst, dst, width, height, pfx::downlight_tail(), pfx::kernel::downlight_tail);
 }
 
 void fx_apply_bluewash(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::bluewash(), pfx::neon::bluewash);
+  pfx::full_look(src, dst, width, height, pfx::bluewash(), pfx::kernel::bluewash);
 }
 
 void fx_apply_nostalgia(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::nostalgia(), pfx::neon::nostalgia);
+  pfx::full_look(src, dst, width, height, pfx::nostalgia(), pfx::kernel::nostalgia);
 }
 
 void fx_apply_yellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::yellowglow(), pfx::neon::yellowglow);
+  pfx::full_look(src, dst, width, height, pfx::yellowglow(), pfx::kernel::yellowglow);
 }
 
 // The partial variants of the looks that are one rule per pixel need no scratch image
@@ -153,14 +167,14 @@ void fx_apply_retro_partial(const uint32_t* src, const uint8_t* mask, uint32_t* 
                             int32_t height, int32_t left, int32_t right, int32_t top,
                             int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom}, pfx::retro(),
-                        pfx::neon::retro);
+                        pfx::kernel::retro);
 }
 
 void fx_apply_sunshine_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                                int32_t width, int32_t height, int32_t left, int32_t right,
                                int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom}, pfx::sunshine(),
-                        pfx::neon::sunshine);
+                        pfx::kernel::sunshine);
 }
 
 void fx_apply_downlight_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
@@ -174,21 +188,21 @@ void fx_apply_bluewash_partial(const uint32_t* src, const uint8_t* mask, uint32_
                                int32_t width, int32_t height, int32_t left, int32_t right,
                                int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom}, pfx::bluewash(),
-                        pfx::neon::bluewash);
+                        pfx::kernel::bluewash);
 }
 
 void fx_apply_nostalgia_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                                 int32_t width, int32_t height, int32_t left, int32_t right,
                                 int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom}, pfx::nostalgia(),
-                        pfx::neon::nostalgia);
+                        pfx::kernel::nostalgia);
 }
 
 void fx_apply_yellowglow_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                                  int32_t width, int32_t height, int32_t left, int32_t right,
                                  int32_t top, int32_t bottom) {
   pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom},
-                        pfx::yellowglow(), pfx::neon::yellowglow);
+                        pfx::yellowglow(), pfx::kernel::yellowglow);
 }
 
 }  // extern "C"

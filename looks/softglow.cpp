@@ -16,6 +16,7 @@
 #include "frame/frame.h"
 #include "frame/hsv.h"
 #include "frame/pixel.h"
+#include "looks/softglow_kernel.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -30,14 +31,16 @@ constexpr int32_t kWeightShift[8] = {0, 2, 0, 2, 2, 0, 2, 0};
 // V' = (level V^2 / 128 + (100 - level) V) / 100 for every value V, held to 0..255.
 class ValueCurve {
  public:
-  explicit ValueCurve(int32_t level) : out_{} {
+  explicit ValueCurve(int32_t level) : level_(level), out_{} {
     for (int32_t v = 0; v < 256; ++v) {
       out_[v] = clamp_byte(((level * v * v) / 128 + (100 - level) * v) / 100);
     }
   }
   const int32_t* table() const { return out_; }
+  int32_t level() const { return level_; }
 
  private:
+  int32_t level_;
   int32_t out_[256];
 };
 
@@ -163,7 +166,12 @@ void glow(SourceRows& source, uint32_t* dst, const uint8_t* mask, int32_t width,
     const int32_t last = r.right < width - 2 ? r.right : width - 2;
     if (r.left == 0) edge(0);
     if (first <= last) {
-      const size_t b = static_cast<size_t>(first), e = static_cast<size_t>(last) + 1;
+      const size_t e = static_cast<size_t>(last) + 1;
+      size_t b = static_cast<size_t>(first);
+      if (neon_kernels()) {
+        b +=
+            neon::glow_kernel(rows.above, rows.row, rows.below, out, row_mask, b, e, curve.level());
+      }
       if (row_mask != nullptr) {
         glow_interior<true>(rows, out, row_mask, b, e, table);
       } else {

@@ -60,9 +60,13 @@ void fx_apply_vignette(const uint32_t* src, uint32_t* dst, int32_t width, int32_
       [](uint32_t p, uint32_t w) {
         return pfx::scale_pixel(p, static_cast<int32_t>(w), pfx::DividedVignette::kShift);
       },
-      [&](const pfx::Run& run, int32_t x0, uint32_t base) {
-        return pfx::neon::vignette(run, vignette, x0, base);
-      });
+      pfx::either_kernel(
+          [&](const pfx::Run& run, int32_t x0, uint32_t base) {
+            return pfx::neon::vignette(run, vignette, x0, base);
+          },
+          [&](const pfx::Run& run, int32_t x0, uint32_t base) {
+            return pfx::avx2::vignette(run, 7 * vignette.kx(), x0 - vignette.hw(), base);
+          }));
 }
 
 void fx_apply_vignette_prev(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
@@ -72,9 +76,13 @@ void fx_apply_vignette_prev(const uint32_t* src, uint32_t* dst, int32_t width, i
       [](uint32_t p, uint32_t w) {
         return pfx::scale_pixel(p, static_cast<int32_t>(w), pfx::PreviewVignette::kShift);
       },
-      [&](const pfx::Run& run, int32_t x0, uint32_t base) {
-        return pfx::neon::vignette_preview(run, vignette, x0, base);
-      });
+      pfx::either_kernel(
+          [&](const pfx::Run& run, int32_t x0, uint32_t base) {
+            return pfx::neon::vignette_preview(run, vignette, x0, base);
+          },
+          [&](const pfx::Run& run, int32_t x0, uint32_t base) {
+            return pfx::avx2::vignette_preview(run, vignette.kx(), x0 - vignette.hw(), base);
+          }));
 }
 
 }  // extern "C"

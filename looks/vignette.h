@@ -3,7 +3,10 @@
 // weighted loops of frame/weighted.h take them.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+
+#include "frame/kernel.h"
 
 namespace pfx {
 
@@ -90,5 +93,14 @@ class PreviewVignette : public FallOff {
     return static_cast<uint32_t>(vignette_entry((int64_t{half} + 7) >> 3));
   }
 };
+
+// AVX2 kernels of the vignettes and the old photo (looks/vignette_avx2.cpp), from the row's first
+// column relative to the centre, the factor times its multiplier (7 kx, or kx for the preview) and
+// the row's base.
+namespace avx2 {
+PFX_AVX2_KERNEL(size_t vignette(const Run&, uint32_t, int32_t, uint32_t))
+PFX_AVX2_KERNEL(size_t vignette_preview(const Run&, uint32_t, int32_t, uint32_t))
+PFX_AVX2_KERNEL(size_t oldphoto(const Run&, uint32_t, int32_t, uint32_t))
+}  // namespace avx2
 
 }  // namespace pfx

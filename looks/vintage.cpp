@@ -39,6 +39,39 @@ auto vintage_kernel(const VintageLook& look) {
   };
 }
 
+// The partial variant in passes, as the full look runs where the schedule has it in passes:
+// each row of the clipped rectangle r in chunks small enough for the stack, through the passes
+// into the chunk, then the selected pixels taken from it. Memory stays one chunk whatever the
+// image.
+void vintage_rows_in_passes(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
+                            const VintageLook& look, const Rect& r) {
+  const ChannelMap before = channel_map(kVintageBefore), after = channel_map(kVintageAfter);
+  const DividedVignette& v = look.vignette();
+  const bool vector = !look.flat() && avx2_kernels();
+  constexpr int32_t kChunk = 256;
+  uint32_t part[kChunk];
+  for (int32_t y = r.top; y <= r.bottom; ++y) {
+    const uint32_t base = look.row(y);
+    for (int32_t x0 = r.left; x0 <= r.right; x0 += kChunk) {
+      const int32_t len = r.right - x0 + 1 < kChunk ? r.right - x0 + 1 : kChunk;
+      const size_t n = static_cast<size_t>(len);
+      const size_t at =
+          static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x0);
+      map_channels(before, src + at, part, n);
+      fx_control_brightness_all(part, part, len, 1, 12);
+      map_channels(after, part, part, n);
+      const size_t done =
+          vector ? avx2::vignette(Run{part, nullptr, part, n}, 7 * v.kx(), x0 - v.hw(), base) : 0;
+      for (size_t k = done; k < n; ++k) {
+        const int32_t w = static_cast<int32_t>(look.weight(base, x0 + static_cast<int32_t>(k)));
+        const uint32_t p = part[k];
+        part[k] = pack(p, (w * red_of(p)) >> 20, (w * green_of(p)) >> 20, (w * blue_of(p)) >> 20);
+      }
+      for (size_t k = 0; k < n; ++k) dst[at + k] = mask[at + k] == 1 ? part[k] : src[at + k];
+    }
+  }
+}
+
 }  // namespace
 
 // Only the vignette depends on the image.
@@ -93,6 +126,12 @@ void fx_apply_vintage_partial(const uint32_t* src, const uint8_t* mask, uint32_t
       src, mask, dst, width, height, {left, right, top, bottom},
       [&] { fx_apply_vintage(src, dst, width, height); },
       [&](const pfx::Rect& r) {
+        // With the full look in passes, the partial one goes through the same passes: else the
+        // full look's vectorised passes leave it three times as slow.
+        if (pfx::schedule::kVintageInPasses) {
+          pfx::vintage_rows_in_passes(src, mask, dst, width, look, r);
+          return;
+        }
         pfx::weighted_rows(src, mask, dst, width, r, look, look, pfx::vintage_kernel(look));
       });
 }

@@ -15,7 +15,8 @@ constexpr bool kPopArtPreviewDivides = false;
 // The NEON kernel works the levels out; the few pixels it leaves are not worth a table.
 constexpr bool kLevelsFromTable = false;
 
-// The NEON kernel does the rules; the few pixels it leaves are not worth the tables.
-constexpr bool kDownlightTailTables = false;
+// The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out; the NEON
+// kernels do all but a row's last few pixels, for which tables made per call would not pay.
+constexpr bool kChainChannelTables = false;
 
 }  // namespace pfx::schedule

@@ -20,7 +20,9 @@ constexpr bool kPopArtPreviewDivides = false;
 // kernel works the levels out in vectors).
 constexpr bool kLevelsFromTable = true;
 
-// Scalar code: six table reads around saturation beat the three rules' multiplies and clamps.
-constexpr bool kDownlightTailTables = true;
+// The preset chains' runs of per-channel rules (looks/preset_chains.cpp): three tables made per
+// call, three loads a pixel in place of the rules' multiplies, divisions and clamps, which the
+// scalar code of a core without NEON pays in full (retro 198 -> 121 instructions a pixel).
+constexpr bool kChainChannelTables = true;
 
 }  // namespace pfx::schedule

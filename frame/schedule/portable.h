@@ -14,6 +14,7 @@ constexpr bool kPopArtPreviewDivides = false;
 
 constexpr bool kLevelsFromTable = false;
 
-constexpr bool kDownlightTailTables = false;
+// The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out.
+constexpr bool kChainChannelTables = false;
 
 }  // namespace pfx::schedule

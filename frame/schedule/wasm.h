@@ -16,7 +16,8 @@ constexpr bool kPopArtPreviewDivides = true;
 // The level's arithmetic vectorises in SIMD128.
 constexpr bool kLevelsFromTable = false;
 
-// The rules vectorise in SIMD128.
-constexpr bool kDownlightTailTables = false;
+// The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out, since the
+// chain's loop vectorises the arithmetic and a table read per lane would not.
+constexpr bool kChainChannelTables = false;
 
 }  // namespace pfx::schedule

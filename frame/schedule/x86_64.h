@@ -29,9 +29,9 @@ constexpr bool kPopArtPreviewDivides = false;
 // luma (true) or worked out from the luma (false). Here the level's arithmetic vectorises.
 constexpr bool kLevelsFromTable = false;
 
-// Downlight's rules after auto adjust: contrast before saturation and the gains with exposure
-// after it read from channel tables (true), or the four rules worked out per pixel (false), which
-// vectorise here.
-constexpr bool kDownlightTailTables = false;
+// The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out; the AVX2
+// and AVX-512 kernels (looks/preset_x86.h) do the work, and the compiled copies vectorise the
+// arithmetic where a table read per lane would be a gather.
+constexpr bool kChainChannelTables = false;
 
 }  // namespace pfx::schedule
