@@ -1,8 +1,8 @@
 // Auto adjust: the parameters and their ranges, the small-image path, tone curves on images built
-// so that each rule shows in the pixels (the weight picked by the bright share, the channel
-// limit, the cut-off), exact arithmetic on an image large enough to overflow 32 bits, its gain
-// table and the plain reference form. Refusals, in-place use and a missing gain table are in the
-// bad-input and allocation-failure tables.
+// so that each rule shows in the pixels (the channel limit, the cut-off; both sides of the bright
+// share's threshold are rows of the thresholds table), exact arithmetic on an image large enough to
+// overflow 32 bits, its gain table and the plain reference form. Refusals, in-place use and a
+// missing gain table are in the bad-input and allocation-failure tables.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -37,29 +37,10 @@ class SavedParams {
   int32_t t_, c_, w1_, w2_;
 };
 
-uint32_t grey(uint32_t alpha, uint32_t c) { return argb(alpha, c, c, c); }
-
 Pixels process(const Pixels& img, int32_t w, int32_t h) {
   Pixels out(img.size(), kUntouched);
   EXPECT_EQ(fx_process_hdr(img.data(), out.data(), w, h), PHOTOFX_SUCCESS);
   return out;
-}
-
-// The bright share counts levels 50 and up and is truncated twice, so 70 % of such pixels make
-// a share of 69, below the initial threshold (weight 1), and 71 % a share of 70 (weight 2).
-// Grey 128 is level 50, grey 127 level 49; 150 x 150 takes the tone-curve path.
-TEST(AutoAdjust, BrightShareAtTheThresholdSwitchesToWeight2) {
-  struct Case {
-    int32_t bright_pixels;
-    uint32_t bright_out, dark_out;
-  };
-  for (const Case& c : {Case{15750, 168, 84}, Case{15975, 137, 117}}) {
-    Pixels img(150 * 150, grey(0x80, 127));
-    for (int32_t i = 0; i < c.bright_pixels; ++i) img[static_cast<size_t>(i)] = grey(0xFF, 128);
-    const Pixels out = process(img, 150, 150);
-    EXPECT_EQ(out.front(), grey(0xFF, c.bright_out)) << c.bright_pixels;
-    EXPECT_EQ(out.back(), grey(0x80, c.dark_out)) << c.bright_pixels;
-  }
 }
 
 // 2048 x 1025 pixels, all of them bright: the bright count times 1024 passes 2^31, and with

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalog/chain.h"
+#include "catalog/params.h"
 
 namespace {
 
@@ -139,6 +140,30 @@ TEST(ChainGrammar, EveryRowAsOneStringAndAsWords) {
     EXPECT_EQ(outcome(fxcat::split_words(row.chain), row.host), row.parsed) << row.chain;
     const std::string words = *row.words == '\0' ? row.parsed : row.words;
     EXPECT_EQ(outcome(shell_words(row.chain), row.host), words) << row.chain << " (words)";
+  }
+}
+
+// Every number an effect takes, at both ends of its range on a 23 x 17 picture and one step past
+// each (the ranges of positions and sizes are the picture's).
+TEST(ChainGrammar, EveryParameterTakesBothEndsOfItsRangeAndNothingPast) {
+  for (const fxcat::Effect& e : fxcat::effects()) {
+    for (size_t k = 0; k < e.param_count(); ++k) {
+      const fxcat::Param& p = e.params[k];
+      if (p.kind == fxcat::Kind::kChoice) continue;
+      const fxcat::Range r = fxcat::range_for(p, 23, 17);
+      const double step = p.kind == fxcat::Kind::kInteger ? 1 : (r.max - r.min) / 64;
+      for (const double v : {r.min, r.max, r.min - step, r.max + step}) {
+        fxcat::Settings settings;
+        fxcat::Values values;
+        const std::string text = p.kind == fxcat::Kind::kInteger
+                                     ? std::to_string(static_cast<int64_t>(v))
+                                     : std::to_string(v);
+        std::string err = fxcat::set_param(e, p.name, text, settings);
+        if (err.empty()) err = fxcat::resolve(e, settings, 23, 17, values);
+        EXPECT_EQ(err.empty(), v >= r.min && v <= r.max)
+            << e.name << " --" << p.name << " " << text;
+      }
+    }
   }
 }
 

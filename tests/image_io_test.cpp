@@ -165,6 +165,52 @@ TEST(ImageFiles, FailedWritesLeaveNoFileBehindAndGoodOnesReplaceWhole) {
   EXPECT_EQ(dir.entries(), (std::set<std::string>{"a.png", "taken.png"}));
 }
 
+// A TIFF through libtiff of one strip or of 16 x 16 tiles; samples as given (16 bits: this
+// machine's order). Palette pictures get entry 1 = 0x123456.
+void write_raw_tiff(const std::string& path, int32_t w, int32_t h, uint16_t photometric,
+                    uint16_t samples, uint16_t bits, uint16_t extra, const void* data,
+                    bool tiled = false) {
+  TIFF* t = TIFFOpen(path.c_str(), "w");
+  ASSERT_NE(t, nullptr);
+  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
+  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
+  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
+  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
+  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
+  if (extra != 0) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
+  if (photometric == PHOTOMETRIC_PALETTE) {  // entry 1 is 0x123456, the others black
+    std::vector<uint16_t> r(256, 0), g(256, 0), b(256, 0);
+    r[1] = 0x1200, g[1] = 0x3400, b[1] = 0x5600;
+    TIFFSetField(t, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
+  }
+  const size_t pixel = size_t(samples) * bits / 8;
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  if (tiled) {
+    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
+    TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
+    std::vector<uint8_t> tile(16 * 16 * pixel);
+    for (int32_t y0 = 0; y0 < h; y0 += 16) {
+      for (int32_t x0 = 0; x0 < w; x0 += 16) {
+        std::fill(tile.begin(), tile.end(), 0);
+        for (int32_t y = y0; y < std::min(h, y0 + 16); ++y) {
+          std::memcpy(&tile[size_t(y - y0) * 16 * pixel],
+                      bytes + (size_t(y) * size_t(w) + size_t(x0)) * pixel,
+                      size_t(std::min(16, w - x0)) * pixel);
+        }
+        TIFFWriteTile(t, tile.data(), uint32_t(x0), uint32_t(y0), 0, 0);
+      }
+    }
+  } else {
+    for (int32_t y = 0; y < h; ++y) {
+      TIFFWriteScanline(t, const_cast<uint8_t*>(bytes + size_t(y) * size_t(w) * pixel), uint32_t(y),
+                        0);
+    }
+  }
+  TIFFClose(t);
+}
+
 // TIFF layouts other than the tool's own, written through libtiff: grey, grey with alpha,
 // RGBA with premultiplied alpha (made plain again), 16-bit (rounded to 8) and palette pictures
 // (both through libtiff's RGBA reader, red first in its words).
@@ -172,22 +218,7 @@ TEST(ImageFiles, TiffLayoutsBecomeEightBitArgb) {
   TempDir dir;
   const auto write = [&](const char* name, uint16_t photometric, uint16_t samples, uint16_t bits,
                          uint16_t extra, std::vector<uint8_t> row) {
-    TIFF* t = TIFFOpen((dir / name).c_str(), "w");
-    ASSERT_NE(t, nullptr);
-    TIFFSetField(t, TIFFTAG_IMAGEWIDTH, 2);
-    TIFFSetField(t, TIFFTAG_IMAGELENGTH, 1);
-    TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
-    TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
-    TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    if (extra != 0) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
-    if (photometric == PHOTOMETRIC_PALETTE) {
-      std::vector<uint16_t> r(256, 0), g(256, 0), b(256, 0);
-      r[1] = 0x1200, g[1] = 0x3400, b[1] = 0x5600;
-      TIFFSetField(t, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
-    }
-    TIFFWriteScanline(t, row.data(), 0, 0);
-    TIFFClose(t);
+    write_raw_tiff(dir / name, 2, 1, photometric, samples, bits, extra, row.data());
   };
   write("grey.tif", PHOTOMETRIC_MINISBLACK, 1, 8, 0, {0x10, 0xF0});
   write("grey-alpha.tif", PHOTOMETRIC_MINISBLACK, 2, 8, EXTRASAMPLE_UNASSALPHA, {9, 0x80, 7, 0});
@@ -333,47 +364,6 @@ std::vector<jpeg_scan_info> bit_by_bit_scans() {
     }
   }
   return scans;
-}
-
-// A TIFF through libtiff of one strip or of 16 x 16 tiles; samples as given (16 bits: this
-// machine's order).
-void write_raw_tiff(const std::string& path, int32_t w, int32_t h, uint16_t photometric,
-                    uint16_t samples, uint16_t bits, uint16_t extra, const void* data,
-                    bool tiled = false) {
-  TIFF* t = TIFFOpen(path.c_str(), "w");
-  ASSERT_NE(t, nullptr);
-  TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
-  TIFFSetField(t, TIFFTAG_IMAGELENGTH, h);
-  TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
-  TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
-  TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-  if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
-  if (extra != 0) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
-  const size_t pixel = size_t(samples) * bits / 8;
-  const auto* bytes = static_cast<const uint8_t*>(data);
-  if (tiled) {
-    TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
-    TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
-    std::vector<uint8_t> tile(16 * 16 * pixel);
-    for (int32_t y0 = 0; y0 < h; y0 += 16) {
-      for (int32_t x0 = 0; x0 < w; x0 += 16) {
-        std::fill(tile.begin(), tile.end(), 0);
-        for (int32_t y = y0; y < std::min(h, y0 + 16); ++y) {
-          std::memcpy(&tile[size_t(y - y0) * 16 * pixel],
-                      bytes + (size_t(y) * size_t(w) + size_t(x0)) * pixel,
-                      size_t(std::min(16, w - x0)) * pixel);
-        }
-        TIFFWriteTile(t, tile.data(), uint32_t(x0), uint32_t(y0), 0, 0);
-      }
-    }
-  } else {
-    for (int32_t y = 0; y < h; ++y) {
-      TIFFWriteScanline(t, const_cast<uint8_t*>(bytes + size_t(y) * size_t(w) * pixel), uint32_t(y),
-                        0);
-    }
-  }
-  TIFFClose(t);
 }
 
 // A 16-bit RGBA PNG through libpng (its samples are big-endian).

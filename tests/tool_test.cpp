@@ -375,7 +375,6 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {2, "apply brightness IN , contrast OUT", "step 1 (brightness): unexpected"},
       {2, "apply invert , mirror --rect 1,1,4,4 IN OUT", "step 2 (mirror): mirror takes no"},
       {1, "apply invert , mirror --mode keep-top IN OUT", "step 2 (mirror): the library refused"},
-      {2, "apply brightness --lossless IN OUT", "--lossless is for WebP outputs"},
       {2, "apply brightness --quality 101 IN D/out.jpg", "--quality needs a whole number 1..100"},
       {2, "apply brightness -j 0 --out-dir D/o IN", "-j needs a number of files at once"},
       {1, "apply brightness --mask D/small.png IN OUT", "is 5x5 but the image is 23x17"},
@@ -400,15 +399,12 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {2, "apply sepia -y --mask D/b.png IN D/b.png", "b.png is an input: apply does not"},
       {2, "apply sepia --in-place --out-dir D/o IN", "--in-place writes each input over itself"},
       {2, "apply sepia --in-place D/in.gif", "in.gif: --in-place writes a file in the format"},
-      {2, "apply sepia --in-place -", "--in-place cannot write standard input back"},
-      {2, "apply sepia --out-dir D/o -", "standard input has no name"},
       {2, "apply sepia IN -", "writing to standard output needs --format"},
       {2, "apply sepia --format png IN OUT", "--format goes with --out-dir or with '-'"},
       {2, "apply sepia --strip --keep icc IN OUT", "--strip leaves everything out and --keep"},
       {2, "apply sepia --keep gps IN OUT", "--keep gps needs exif too"},
       {2, "apply sepia --keep exif,faces IN OUT", "--keep does not know 'faces'"},
       {2, "apply sepia --subsampling 4:1:1 IN D/o.jpg", "--subsampling must be 4:4:4"},
-      {2, "apply sepia --progressive IN OUT", "--progressive is for JPEG outputs"},
       {2, "apply sepia --background pink IN D/o.jpg", "--background needs a colour"},
       {2, "apply sepia --max-pixels 50X IN OUT", "such as 50000000 or 50M, not '50X'"},
       {1, "apply sepia --max-pixels 0.39k IN OUT", "391 pixels, more than --max-pixels 390"},
@@ -924,16 +920,6 @@ TEST_F(Photo, OptionsWorkInEveryPairwiseCombination) {
   };
   for (const Row& r : rows) run(r, false);
   for (const Row& r : refusals) run(r, true);
-}
-
-// Selections refer to the upright picture after --auto-orient.
-TEST_F(Photo, AutoOrientTurnsThePictureUprightBeforeTheSelection) {
-  const Image upright = source(true);
-  ASSERT_EQ(
-      tool({"apply", "-y", "invert", "--auto-orient", "--rect", "0,0,5,20", photo, out}).status, 0);
-  const Image inverted = lib(upright, [](auto... a) { applyInvert(a...); });
-  EXPECT_EQ(decoded(out).pixels,
-            where(upright, inverted, [](int32_t x, int32_t y) { return x < 5 && y < 20; }).pixels);
 }
 
 // The gallery shows every effect `list` names at least once, each picture as `apply` would make

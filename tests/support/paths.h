@@ -24,10 +24,17 @@ inline std::string path_name(const ::testing::TestParamInfo<SimdPath>& info) {
   return simd_path_name(info.param);
 }
 
+// Forces a path, and checks the library took that one and not another it has: a test that runs
+// the same path twice would hold nothing to the portable one.
+inline void use_path(SimdPath path) {
+  force_simd_path(path);
+  EXPECT_STREQ(simd_path_name(simd_path()), simd_path_name(path)) << "the path forced";
+}
+
 // Forces the parameter's path for the test and restores the widest one after it.
 class EveryPath : public ::testing::TestWithParam<SimdPath> {
  protected:
-  void SetUp() override { force_simd_path(GetParam()); }
+  void SetUp() override { use_path(GetParam()); }
   void TearDown() override { force_simd_path(best_simd_path()); }
 };
 

@@ -150,7 +150,7 @@ class Sweep {
     }
     for (const SimdPath path : available_paths()) {
       if (path == SimdPath::kPortable || fails_) continue;
-      force_simd_path(path);
+      use_path(path);
       fails_ = !(run(e_, c) == last_);
       EXPECT_FALSE(fails_) << e_.name << " " << what << " on " << c.w << " x " << c.h << ": the "
                            << simd_path_name(path) << " path differs from the portable";
