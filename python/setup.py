@@ -10,6 +10,7 @@ multiply-add, which would change roundings.
 
 import glob
 import os
+import platform
 import shutil
 import subprocess
 
@@ -23,6 +24,13 @@ ROOT = os.path.dirname(HERE)
 FAMILIES = ("frame", "adjust", "blur", "looks", "fixmath", "warp", "auto")
 # The tool's image files and metadata: batches read and write files as the tool does.
 IMAGE_IO = ("image_io", "codecs", "png", "jpeg", "webp", "tiff", "exif", "metadata")
+# Only the kernel files are compiled for their instruction sets (the rest for the baseline, so the
+# module runs on every x86-64 CPU and picks its kernels at run time): the library's CMakeLists.txt
+# gives the same flags.
+KERNEL_FLAGS = {
+    "_avx2.cpp": ["-mavx2"],
+    "_avx512.cpp": ["-mavx2", "-mavx512f", "-mavx512bw", "-mavx512vl", "-mavx512dq"],
+}
 CODECS = ("libpng", "libjpeg", "libtiff-4", "libwebp", "libwebpmux", "libwebpdemux")
 
 
@@ -35,6 +43,10 @@ def sources():
     for name in IMAGE_IO:
         found.append(os.path.join(ROOT, "tools", name + ".cpp"))
     found.append(os.path.join(HERE, "src", "module.cpp"))
+    # The kernels compiled for wider instruction sets come last, as in the library's own build:
+    # where a kernel file and a plain one both emit an inline function of a shared header, the
+    # linker keeps the first copy, which must be the plain one.
+    found.sort(key=lambda s: next((i + 1 for i, k in enumerate(KERNEL_FLAGS) if s.endswith(k)), 0))
     return [os.path.relpath(s, HERE) for s in found]
 
 
@@ -51,6 +63,21 @@ def codecs(flag):
     finds the same packages)."""
     out = subprocess.run(["pkg-config", flag, *CODECS], check=True, capture_output=True, text=True)
     return out.stdout.split()
+
+
+class build_ext_with_kernels(build_ext):
+    """Adds each kernel file's instruction-set flags to its own compilation, on x86-64 only."""
+
+    def build_extensions(self):
+        if platform.machine() in ("x86_64", "AMD64"):
+            compile_one = self.compiler._compile
+
+            def compile_kernel(obj, src, ext, cc_args, extra_postargs, pp_opts):
+                flags = next((f for k, f in KERNEL_FLAGS.items() if src.endswith(k)), [])
+                compile_one(obj, src, ext, cc_args, list(extra_postargs) + flags, pp_opts)
+
+            self.compiler._compile = compile_kernel
+        super().build_extensions()
 
 
 class build_py_with_header(build_py):
@@ -84,4 +111,4 @@ extension = Pybind11Extension(
     cxx_std=20,
 )
 
-setup(ext_modules=[extension], cmdclass={"build_ext": build_ext, "build_py": build_py_with_header})
+setup(ext_modules=[extension], cmdclass={"build_ext": build_ext_with_kernels, "build_py": build_py_with_header})
