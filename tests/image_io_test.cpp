@@ -22,6 +22,7 @@
 #include "support/images.h"
 #include "tools/exif.h"
 #include "tools/image.h"
+#include "tools/metadata.h"
 
 namespace {
 
@@ -643,10 +644,13 @@ TEST(ImageFiles, MetadataComesBackFromEveryFormat) {
     EXPECT_EQ(back.xmp, m.xmp);
     EXPECT_EQ(back.iptc, png || webp ? "" : iptc);
     EXPECT_EQ(back.resolution, webp ? fxtool::Resolution{} : m.resolution);
-    // A grey or CMYK profile does not describe the RGB pixels written.
+    // A grey or CMYK profile does not describe the RGB pixels written: the writers leave it
+    // out, and so does preparing the metadata for an output.
     for (const char* space : {"GRAY", "CMYK"}) {
-      fxtool::Metadata other = m;
+      fxtool::Metadata other = m, prepared;
       other.icc.replace(16, 4, space);
+      fxtool::prepare_metadata(prepared = other, img, fxtool::Keep{});
+      EXPECT_EQ(prepared.icc, "") << space;
       ASSERT_EQ(fxtool::write_image(dir / name, img, {.metadata = &other}), "");
       ASSERT_EQ(fxtool::read_image(dir / name, scratch, {.metadata = &back}), "");
       EXPECT_EQ(back.icc, "") << space;

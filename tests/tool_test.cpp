@@ -338,6 +338,7 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
   const std::string png = pfx::test::read_file(in);
   pfx::test::write_file(dir / "cut.png", png.substr(0, png.size() / 2));
   ASSERT_EQ(fxtool::write_image(dir / "small.png", photo(5, 5, 13)), "");
+  ASSERT_EQ(fxtool::write_image(dir / "big.png", photo(30, 20, 14)), "");
   for (const char* name : {"cut.webp", "cut.tif"}) {
     ASSERT_EQ(fxtool::write_image(dir / name, src), "");
     const std::string bytes = pfx::test::read_file(dir / name);
@@ -378,6 +379,9 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {2, "apply brightness --quality 101 IN D/out.jpg", "--quality needs a whole number 1..100"},
       {2, "apply brightness -j 0 --out-dir D/o IN", "-j needs a number of files at once"},
       {1, "apply brightness --mask D/small.png IN OUT", "is 5x5 but the image is 23x17"},
+      // The mask file is held to --max-pixels as the picture is.
+      {1, "apply brightness --max-pixels 400 --mask D/big.png IN OUT",
+       "big.png: image too large: 30x20 is 600 pixels, more than --max-pixels 400"},
       {1, "apply brightness --rect 23,0,5,5 IN OUT",
        "--rect 23,0,5,5 lies outside the 23x17 image"},
       {1, "apply brightness --ellipse -3,5,2,2 IN OUT",
@@ -503,16 +507,16 @@ const std::string kPhoneExif(
     "\0\0\0\0",
     38);
 
-// An ICC profile for RGB pictures as libpng checks them: a header and one tag, whose data
-// does not compress to almost nothing (libpng refuses profiles that do).
-std::string icc_profile() {
+// An ICC profile for pictures of `space` ("RGB ", "GRAY", "CMYK") as libpng checks them: a header
+// and one tag, whose data does not compress to almost nothing (libpng refuses profiles that do).
+std::string icc_profile(const std::string& space = "RGB ") {
   std::string p(512, '\0');
   const auto be32 = [&](size_t at, uint32_t v) {
     for (size_t i = 0; i < 4; ++i) p[at + i] = static_cast<char>(v >> (24 - 8 * i));
   };
   be32(0, 512);
   be32(8, 0x02100000u);
-  p.replace(12, 12, "mntrRGB XYZ ");
+  p.replace(12, 12, "mntr" + space + "XYZ ");
   p.replace(36, 4, "acsp");
   be32(68, 0xF6D6u);  // the D50 white point
   be32(72, 0x10000u);
@@ -696,6 +700,51 @@ TEST_F(Photo, EachFormatKeepsWhatItHasAPlaceForAndWhatIsAskedFor) {
   }
 }
 
+// A photograph stored in each of the eight orientations, with a print resolution twice as fine
+// across as down and a profile of RGB, grey or CMYK, turned upright into two formats each (every
+// format meets turned and unturned pictures): the pixels
+// turn, every resolution the file holds (JFIF's, PNG's, EXIF's) turns with them, and a profile
+// of another colour space than RGB is left out of the RGB output.
+TEST_F(Photo, AutoOrientTurnsResolutionAndKeepsOnlyAnRgbProfile) {
+  const std::string spaces[] = {"RGB ", "GRAY", "CMYK"}, formats[] = {"jpg", "png", "webp", "tif"};
+  for (int32_t o = 1; o <= 8; ++o) {
+    const std::string& space = spaces[size_t(o) % 3];
+    const std::string variant = dir / (std::to_string(o) + ".jpg");
+    pfx::test::write_file(dir / "p.icc", icc_profile(space));
+    ASSERT_EQ(exiftool({"-q", "-o", variant, "-Orientation#=" + std::to_string(o),
+                        "-XResolution=300", "-YResolution=150", "-JFIF:XResolution=300",
+                        "-JFIF:YResolution=150", "-ICC_Profile<=" + dir / "p.icc", photo})
+                  .status,
+              0);
+    Image upright = decoded(variant);
+    fxtool::orient_upright(upright, o);
+    for (const std::string& format : {formats[o % 4], formats[(o + 1) % 4]}) {
+      SCOPED_TRACE(format + " orientation " + std::to_string(o) + " " + space);
+      const std::string result = dir / ("out." + format);
+      const Ran ran = tool({"apply", "-y", "--auto-orient", "invert", variant, result});
+      ASSERT_EQ(ran.status, 0) << ran.err;
+      const Image out = decoded(result);
+      EXPECT_EQ(out.width, upright.width);
+      if (format == "png") {
+        EXPECT_EQ(out.pixels, lib(upright, [](auto... a) { applyInvert(a...); }).pixels);
+      }
+      const Tags tags = read_tags(result);
+      EXPECT_EQ(tags.at("IFD0:Orientation"), "1");
+      EXPECT_EQ(tags.count("ICC-header:ColorSpaceData"), space == "RGB " ? 1u : 0u);
+      int held = 0;
+      for (const std::string tag : {"JFIF:", "IFD0:", "PNG-pHYs:PixelsPerUnit"}) {
+        const bool png = tag[0] == 'P';
+        const std::string x = tag + (png ? "X" : "XResolution"),
+                          y = tag + (png ? "Y" : "YResolution");
+        if (tags.count(x) == 0) continue;
+        ++held;
+        EXPECT_EQ(std::stod(tags.at(x)) > std::stod(tags.at(y)), o < 5) << x;
+      }
+      EXPECT_GE(held, format == "jpg" || format == "png" ? 2 : 1);
+    }
+  }
+}
+
 // Pairwise combinations of the tool's options, since two options that each work alone may fail
 // together: every pair of values of any two options that the tool accepts together appears in
 // some run, generated from one table, and every pair it refuses is refused with status 2. Each
@@ -784,12 +833,28 @@ TEST_F(Photo, OptionsWorkInEveryPairwiseCombination) {
     rows.push_back(best);
   }
   EXPECT_LT(rows.size(), 40u);
-  // Refused pairs: each in a row that is otherwise the defaults.
+  // Refused pairs: each in a row of defaults that the pair itself makes refused (either of its
+  // values alone would run), with one more option where the pair needs it (--quality with
+  // --lossless needs a WebP output); otherwise the defaults and the pair.
+  const auto refused_for = [&](const Row& r, const std::array<size_t, 4>& p) {
+    Row a = r, b = r;
+    a[p[0]] = 0;
+    b[p[2]] = 0;
+    return verdict(r) == Verdict::kRefused && (p[1] == 0 || verdict(a) == Verdict::kRuns) &&
+           (p[3] == 0 || verdict(b) == Verdict::kRuns);
+  };
   std::vector<Row> refusals;
   for (const auto& p : refused) {
     Row r{};
     r[p[0]] = p[1];
     r[p[2]] = p[3];
+    for (size_t f = 0; f < kFactors && !refused_for(r, p); ++f) {
+      for (size_t v = 1; v < values[f].size() && f != p[0] && f != p[2]; ++v) {
+        Row s = r;
+        s[f] = v;
+        if (refused_for(s, p)) r = s;
+      }
+    }
     if (verdict(r) == Verdict::kRefused) refusals.push_back(r);
   }
   EXPECT_GE(refusals.size(), 8u);
