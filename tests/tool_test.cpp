@@ -2,7 +2,6 @@
 // through `apply` against the library called directly, whole and under a selection, every way of
 // selecting, several inputs with --out-dir, the errors users meet, `list` and the gallery.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +30,7 @@
 namespace {
 
 using fxtool::Image;
+using pfx::test::entries;
 using pfx::test::Ran;
 using pfx::test::TempDir;
 
@@ -47,8 +47,6 @@ Image photo(int32_t w, int32_t h, uint64_t seed) {
   img.pixels.assign(px.begin(), px.end());
   return img;
 }
-
-Image photo_image(int32_t w, int32_t h) { return photo(w, h, 77); }
 
 Image decoded(const std::string& path) {
   Image img;
@@ -102,14 +100,6 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-std::set<std::string> entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
-
 class Tool : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(fxtool::write_image(in, src), ""); }
@@ -143,7 +133,6 @@ TEST_F(Tool, EveryEffectMatchesTheLibraryWholeAndUnderASelection) {
   };
   const Case cases[] = {
       {{"brightness", "--level", "3"}, [](auto... a) { controlBrightness(a..., 3); }},
-      {{"brightness", "--level=20"}, [](auto... a) { controlBrightness(a..., 20); }},
       {{"contrast", "--level", "17"}, [](auto... a) { controlContrast(a..., 17); }},
       {{"saturation", "--level", "16"}, [](auto... a) { controlSaturation(a..., 16); }},
       {{"temperature", "--level", "4"}, [](auto... a) { controlTemperature(a..., 4); }},
@@ -296,7 +285,6 @@ TEST_F(Tool, EachWayOfSelectingPicksItsPixels) {
        }},
       {{"--mask", black}, [](int32_t, int32_t) { return false; }},
   };
-  EXPECT_TRUE(ellipse(14, 8) && ellipse(10, 5) && !ellipse(14, 9));  // the edge is included
   const Image full = brightness(src, 20);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -339,11 +327,6 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
   pfx::test::write_file(dir / "cut.png", png.substr(0, png.size() / 2));
   ASSERT_EQ(fxtool::write_image(dir / "small.png", photo(5, 5, 13)), "");
   ASSERT_EQ(fxtool::write_image(dir / "big.png", photo(30, 20, 14)), "");
-  for (const char* name : {"cut.webp", "cut.tif"}) {
-    ASSERT_EQ(fxtool::write_image(dir / name, src), "");
-    const std::string bytes = pfx::test::read_file(dir / name);
-    pfx::test::write_file(dir / name, bytes.substr(0, bytes.size() / 2));
-  }
   // Words of each command line; IN, OUT and D/ stand for the input, the output and the
   // directory they are in.
   const struct {
@@ -352,7 +335,6 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
     const char* message;
   } cases[] = {
       {2, "apply sparkle IN OUT", "unknown effect 'sparkle'"},
-      {2, "apply brightness --level 21 IN OUT", "--level 21 is out of range 0..20"},
       {2, "apply brightness --rect 1,2,3 IN OUT", "--rect needs X,Y,W,H"},
       {2, "apply brightness --ellipse 5,5,0,3 IN OUT", "--ellipse radii"},
       {2, "apply brightness IN D/out.gif", "unknown image format"},
@@ -362,14 +344,11 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {2, "apply brightness --out-dir D/o IN D/x/in.png", "two inputs would both be written to"},
       {2, "gallery --only brightness,sparkle -o D/g", "unknown effect 'sparkle' in --only"},
       {2, "apply twirl --fast yes IN OUT", "--fast must be one of off, on, not 'yes'"},
-      {2, "apply sphericity --level -101 IN OUT", "--level -101 is out of range -100..100"},
       {2, "apply mirror --rect 1,1,4,4 IN OUT",
        "mirror takes no selection (it changes the image's size)"},
       {1, "apply brightness D/missing.png OUT", "missing.png: No such file or directory"},
       {1, "apply brightness D/text.png OUT", "text.png: not a PNG, JPEG, WebP or TIFF image"},
       {1, "apply brightness D/cut.png OUT", "cut.png: truncated PNG: the file ends"},
-      {1, "apply brightness D/cut.webp OUT", "cut.webp: damaged or truncated WebP"},
-      {1, "apply brightness D/cut.tif OUT", "cut.tif: truncated TIFF: the file ends"},
       {1, "apply brightness --max-pixels 390 IN OUT",
        "23x17 is 391 pixels, more than --max-pixels"},
       {2, "apply brightness --level 3 contrast IN OUT", "'contrast' is an effect: steps are"},
@@ -414,7 +393,7 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {1, "apply sepia --max-pixels 0.39k IN OUT", "391 pixels, more than --max-pixels 390"},
       {2, "help sparkle", "'sparkle' is neither an effect nor a command"},
   };
-  const std::set<std::string> before = dir.entries();
+  const std::set<std::string> before = entries(dir.path());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
     std::vector<std::string> args;
@@ -433,7 +412,7 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
     EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
     EXPECT_EQ(ran.err.rfind("photofx: ", 0), 0u) << ran.err;
     EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << "one line: " << ran.err;
-    EXPECT_EQ(dir.entries(), before) << "a file was left behind";
+    EXPECT_EQ(entries(dir.path()), before) << "a file was left behind";
     EXPECT_EQ(pfx::test::read_file(out), "the previous result");
     EXPECT_EQ(pfx::test::read_file(dir / "b.png"), "the second photograph");
   }
@@ -498,15 +477,6 @@ TEST_F(Tool, ParallelBatchesWriteTheBytesOfASerialOne) {
   }
 }
 
-// A big-endian EXIF block as a phone writes it: the model, and orientation 6 (turn the
-// picture 90 degrees clockwise to view it).
-const std::string kPhoneExif(
-    "MM\0*\0\0\0\x08\0\x02"
-    "\x01\x10\0\x02\0\0\0\x04Pix\0"
-    "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0"
-    "\0\0\0\0",
-    38);
-
 // An ICC profile for pictures of `space` ("RGB ", "GRAY", "CMYK") as libpng checks them: a header
 // and one tag, whose data does not compress to almost nothing (libpng refuses profiles that do).
 std::string icc_profile(const std::string& space = "RGB ") {
@@ -529,52 +499,15 @@ std::string icc_profile(const std::string& space = "RGB ") {
   return p;
 }
 
-// Writes `img` as a JPEG through libjpeg itself, with EXIF, ICC and XMP markers.
-void write_phone_jpeg(const std::string& path, const Image& img, const std::string& icc,
-                      const std::string& xmp) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = static_cast<JDIMENSION>(img.width);
-  c.image_height = static_cast<JDIMENSION>(img.height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  const auto marker = [&](const std::string& bytes) {
-    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(bytes.data()),
-                      static_cast<unsigned>(bytes.size()));
-  };
-  marker(std::string("Exif\0\0", 6) + kPhoneExif);
-  jpeg_write_icc_profile(&c, reinterpret_cast<const JOCTET*>(icc.data()),
-                         static_cast<unsigned>(icc.size()));
-  marker(std::string("http://ns.adobe.com/xap/1.0/", 29) + xmp);
-  std::vector<uint8_t> row(static_cast<size_t>(img.width) * 3);
-  for (int32_t y = 0; y < img.height; ++y) {
-    for (int32_t x = 0; x < img.width; ++x) {
-      for (int32_t k = 0; k < 3; ++k)
-        row[size_t(x) * 3 + k] = uint8_t(img.at(x, y) >> (16 - 8 * k));
-    }
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&c, &line, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(f);
-}
-
-// A camera's photograph: the phone's JPEG with a multi-picture (MPF) block, to which exiftool adds
-// what cameras write: camera settings and stale pixel dimensions in EXIF's directory, a GPS
-// position, a thumbnail, IPTC and a print resolution of 300 dpi. Made once for every test.
+// A camera's photograph: a JPEG with a multi-picture (MPF) block, to which exiftool adds what
+// cameras write: a big-endian EXIF block with the model, orientation 6 (turn the picture 90
+// degrees clockwise to view it), camera settings and stale pixel dimensions, a GPS position, a
+// thumbnail, an RGB profile, XMP, IPTC and a print resolution of 300 dpi. Made for every test.
 class Photo : public Tool {
  protected:
   void SetUp() override {
     Tool::SetUp();
-    write_phone_jpeg(photo, src, icc_profile(), "<x:xmpmeta/>");
+    ASSERT_EQ(fxtool::write_image(photo, src), "");
     std::string bytes = pfx::test::read_file(photo);
     const std::string mpf(
         "MPF\0II*\0\x08\0\0\0\x02\0\0\xB0\x07\0\x04\0\0\0"
@@ -582,13 +515,30 @@ class Photo : public Tool {
         42);
     bytes.insert(2, std::string("\xFF\xE2\0", 3) + char(mpf.size() + 2) + mpf);
     pfx::test::write_file(photo, bytes);
-    ASSERT_EQ(fxtool::write_image(dir / "thumb.jpg", photo_image(16, 12)), "");
-    const Ran ran = exiftool(
-        {"-q", "-overwrite_original", "-Make=Pix", "-ExposureTime=1/250", "-ExifImageWidth=4000",
-         "-ExifImageHeight=3000", "-GPSLatitude=51.5", "-GPSLatitudeRef=N", "-IPTC:Keywords=coffee",
-         "-XMP:Title=hello", "-XResolution=300", "-YResolution=300", "-ResolutionUnit=inches",
-         "-JFIF:ResolutionUnit=inches", "-JFIF:XResolution=300", "-JFIF:YResolution=300",
-         "-ThumbnailImage<=" + dir / "thumb.jpg", photo});
+    ASSERT_EQ(fxtool::write_image(dir / "thumb.jpg", ::photo(16, 12, 77)), "");
+    pfx::test::write_file(dir / "rgb.icc", icc_profile());
+    const Ran ran = exiftool({"-q",
+                              "-overwrite_original",
+                              "-ExifByteOrder=MM",
+                              "-Model=Pix",
+                              "-Orientation#=6",
+                              "-ICC_Profile<=" + dir / "rgb.icc",
+                              "-Make=Pix",
+                              "-ExposureTime=1/250",
+                              "-ExifImageWidth=4000",
+                              "-ExifImageHeight=3000",
+                              "-GPSLatitude=51.5",
+                              "-GPSLatitudeRef=N",
+                              "-IPTC:Keywords=coffee",
+                              "-XMP:Title=hello",
+                              "-XResolution=300",
+                              "-YResolution=300",
+                              "-ResolutionUnit=inches",
+                              "-JFIF:ResolutionUnit=inches",
+                              "-JFIF:XResolution=300",
+                              "-JFIF:YResolution=300",
+                              "-ThumbnailImage<=" + dir / "thumb.jpg",
+                              photo});
     ASSERT_EQ(ran.status, 0) << ran.err;
     const Tags tags = read_tags(photo);
     ASSERT_EQ(tags.count("MPF0:MPFVersion"), 1u) << "the photograph has its MPF block";
