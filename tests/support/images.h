@@ -39,6 +39,10 @@ inline Pixels random_image(int32_t width, int32_t height, uint64_t seed) {
   return px;
 }
 
+inline Pixels filled(int32_t width, int32_t height, uint32_t colour) {
+  return Pixels(static_cast<size_t>(width) * static_cast<size_t>(height), colour);
+}
+
 // Mask bytes drawn from {0, 1, 2, 255}, so that "exactly 1 selects" is always exercised.
 inline Mask random_mask(int32_t width, int32_t height, uint64_t seed) {
   static constexpr uint8_t kValues[4] = {0, 1, 2, 255};
