@@ -90,6 +90,31 @@ constinit const uint32_t kSinCos[4096] = {PFX_TABLE_4096(sin_cos_entry, 0)};
 
 }  // namespace pfx
 
+#if defined(__arm__)
+
+namespace {
+
+// The sine of step k (16384 to the turn) with its sign, as sin_cos below has it, for k = 0 ...
+// 20479: a turn and a quarter, so that the cosine of step k is entry k + 4096.
+constexpr int32_t sine_turn_entry(int32_t k) {
+  const int32_t j = k & 16383;
+  if (j <= 4096) return sin_entry(j);
+  if (j <= 8191) return sin_entry(8192 - j);
+  if (j <= 12288) return -sin_entry(j - 8192);
+  return -sin_entry(16384 - j);
+}
+
+}  // namespace
+
+namespace pfx {
+
+constinit const int32_t kSineTurn[20480] = {PFX_TABLE_16384(sine_turn_entry, 0),
+                                            PFX_TABLE_4096(sine_turn_entry, 16384)};
+
+}  // namespace pfx
+
+#endif
+
 namespace pfx {
 namespace {
 
@@ -263,6 +288,100 @@ __attribute__((always_inline)) inline void twirl_points(const TwirlRun& run, int
   }
 }
 
+#if defined(__arm__)
+
+// On a 32-bit ARM core without NEON the run goes one pixel at a time, so the choices
+// twirl_points makes per pixel are made once per stretch of the row instead: left or right of
+// the centre, and whether |dx| passes |dy| (the arctangent's steep half), split at dx = -|dy|, 0
+// and |dy|. Within a stretch the angle is k0 + t0 or k0 - t0 for the table's t0, and on the flat
+// stretches the arctangent's index |dx| 2^29 / |dy| >> 18 grows by a constant step. The two
+// columns dx = +-|dy|, where the index can reach 2048, take twirl_points itself.
+//
+// The offsets are taken with signed sines and floored: where the rule has a negative sine and a
+// whole offset it gives the pixel one further left with a whole weight toward this one, which
+// blends to the same value, the clamp at the edges included.
+template <bool Steep, bool Plus>
+void twirl_stretch(const TwirlRun& run, const uint32_t* src, uint32_t ax, int32_t ay,
+                   int32_t ay_step, uint32_t k0, int32_t n, uint32_t* out) {
+  const int32_t cx = run.cx, cy = run.cy, width = run.width, height = run.height;
+  const uint32_t radius = run.radius, inv_rr = run.inv_rr, dy2 = ax * ax;
+  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn;
+  const uint32_t inverse = kInverse29[ax];
+  uint32_t spread = static_cast<uint32_t>(ay) * inverse;  // the flat index << 18
+  const uint32_t spread_step = static_cast<uint32_t>(ay_step) * inverse;
+  for (int32_t i = 0; i < n; ++i, ay += ay_step) {
+    const uint32_t uy = static_cast<uint32_t>(ay);
+    const uint32_t rho = static_cast<uint32_t>(SQRT_STEP_4[((uy * uy + dy2) * inv_rr) >> 14]);
+    const uint32_t D = radius * rho;
+    uint32_t index = 0;
+    if constexpr (Steep) {
+      index = (ax * kInverse29[uy]) >> 18;
+    } else {
+      index = spread >> 18;
+      spread += spread_step;
+    }
+    const uint32_t t0 = static_cast<uint32_t>(ATAN[index]);
+    const uint32_t sum = (Plus ? k0 + t0 : k0 - t0) - rho * signed_turn;
+    const uint32_t k = (sum / 11520) & 16383;
+    const int32_t s = kSineTurn[k], c = kSineTurn[k + 4096];
+    const int32_t h = static_cast<int32_t>(D >> 16);
+    const int32_t ml = static_cast<int32_t>(((D >> 8) & 255) + (D & 255));
+    const int32_t tx = (s * h + ((s * ml) >> 7)) >> 7, ty = (c * h + ((c * ml) >> 7)) >> 7;
+    out[i] = sample_scalar(src, width, height, cx + (tx >> 11), cy + (ty >> 11),
+                           static_cast<uint32_t>(tx & 2047), static_cast<uint32_t>(ty & 2047));
+  }
+}
+
+void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
+               int32_t n, uint32_t* out) {
+  const uint32_t ax = static_cast<uint32_t>(dy < 0 ? -dy : dy);
+  const int32_t a = static_cast<int32_t>(ax);
+  // First index from `from` on whose column is at least x, at most n.
+  const auto first = [&](int32_t x, int32_t from) {
+    const int32_t i = x <= dx0 ? 0 : (x - dx0 + step - 1) / step;
+    return i < from ? from : (i > n ? n : i);
+  };
+  // Stretches [0, i1) dx < -|dy|, [i1, i2) dx = -|dy|, [i2, i3) flat left, [i3, i4) flat right,
+  // [i4, i5) dx = |dy|, [i5, n) dx > |dy|; at dy = 0 only the first, second and last are there.
+  const int32_t i1 = first(-a, 0), i2 = first(-a + 1, i1), i3 = first(0, i2), i4 = first(a, i3);
+  const int32_t i5 = first(a + 1, i4);
+  const bool below = dy > 0;
+  const uint32_t start = run.clockwise ? kAngle360 : 0;
+  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn;
+  // theta as twirl_points has it, for the arctangent's t0.
+  const auto theta = [&](uint32_t t0, bool steep, bool right) {
+    const uint32_t t = steep ? kAngle90 - t0 : t0;
+    const uint32_t base = below ? (right ? 0 : kAngle360) : kAngle180;
+    return below == right ? base + t : base - t;
+  };
+  const auto stretch = [&](bool steep, bool right, int32_t from, int32_t to) {
+    if (from >= to) return;
+    const int32_t dx = dx0 + step * from;
+    const int32_t ay = dx < 0 ? -dx : dx, ay_step = right ? step : -step;
+    const uint32_t k0 = theta(0, steep, right) + start + (uint32_t{1} << 19) * signed_turn;
+    const bool plus = theta(1, steep, right) - theta(0, steep, right) == 1;
+    using Stretch = void (*)(const TwirlRun&, const uint32_t*, uint32_t, int32_t, int32_t, uint32_t,
+                             int32_t, uint32_t*);
+    constexpr Stretch kinds[4] = {twirl_stretch<false, false>, twirl_stretch<false, true>,
+                                  twirl_stretch<true, false>, twirl_stretch<true, true>};
+    kinds[(steep ? 2 : 0) + (plus ? 1 : 0)](run, src, ax, ay, ay_step, k0, to - from, out + from);
+  };
+  const auto single = [&](int32_t from, int32_t to) {
+    twirl_points(run, dy, dx0 + step * from, step, to - from,
+                 [&](int32_t i, int32_t sx, int32_t sy, uint32_t fx, uint32_t fy) {
+                   out[from + i] = sample_pairs(src, run.width, run.height, sx, sy, fx, fy);
+                 });
+  };
+  stretch(true, false, 0, i1);
+  single(i1, i2);
+  stretch(false, false, i2, i3);
+  stretch(false, true, i3, i4);
+  single(i4, i5);
+  stretch(true, true, i5, n);
+}
+
+#else
+
 // Twirled values of those pixels: each point blended at once, in a loop the compiler vectorises
 // (on x86-64 in the copy of the path in force).
 void twirl_run_loop(const TwirlRun& run, const uint32_t* __restrict src, int32_t dy, int32_t dx0,
@@ -278,6 +397,8 @@ void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0
                int32_t n, uint32_t* out) {
   vector_paths([&] { twirl_run_loop(run, src, dy, dx0, step, n, out); });
 }
+
+#endif
 
 // The same through the NEON sampler, the points in chunks (first by the NEON kernel, the rest
 // here).
