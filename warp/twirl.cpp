@@ -90,7 +90,7 @@ constinit const uint32_t kSinCos[4096] = {PFX_TABLE_4096(sin_cos_entry, 0)};
 
 }  // namespace pfx
 
-#if defined(__arm__)
+#if PFX_TWIRL_STRETCHES
 
 namespace {
 
@@ -288,25 +288,28 @@ __attribute__((always_inline)) inline void twirl_points(const TwirlRun& run, int
   }
 }
 
-#if defined(__arm__)
+#if PFX_TWIRL_STRETCHES
 
-// On a 32-bit ARM core without NEON the run goes one pixel at a time, so the choices
-// twirl_points makes per pixel are made once per stretch of the row instead: left or right of
-// the centre, and whether |dx| passes |dy| (the arctangent's steep half), split at dx = -|dy|, 0
-// and |dy|. Within a stretch the angle is k0 + t0 or k0 - t0 for the table's t0, and on the flat
-// stretches the arctangent's index |dx| 2^29 / |dy| >> 18 grows by a constant step. The two
-// columns dx = +-|dy|, where the index can reach 2048, take twirl_points itself.
+// On ARM the run is split at dx = -|dy|, 0 and |dy|, so that the choices twirl_points makes per
+// pixel (left or right of the centre, whether |dx| passes |dy|: the arctangent's steep half) are
+// made once per stretch of the row. Within a stretch the angle is k0 + t0 or k0 - t0 for the
+// table's t0, and on the flat stretches the arctangent's index |dx| 2^29 / |dy| >> 18 grows by
+// a constant step. The two columns dx = +-|dy|, where the index can reach 2048, take
+// twirl_points itself.
 //
 // The offsets are taken with signed sines and floored: where the rule has a negative sine and a
 // whole offset it gives the pixel one further left with a whole weight toward this one, which
 // blends to the same value, the clamp at the edges included.
-template <bool Steep, bool Plus>
-void twirl_stretch(const TwirlRun& run, const uint32_t* src, uint32_t ax, int32_t ay,
-                   int32_t ay_step, uint32_t k0, int32_t n, uint32_t* out) {
-  const int32_t cx = run.cx, cy = run.cy, width = run.width, height = run.height;
-  const uint32_t radius = run.radius, inv_rr = run.inv_rr, dy2 = ax * ax;
-  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn;
+template <bool Steep, bool Plus, class Point>
+__attribute__((always_inline)) inline void stretch_points(const TwirlRun& run,
+                                                          const TwirlStretch& st, int32_t n,
+                                                          Point&& point) {
+  const int32_t cx = run.cx, cy = run.cy;
+  const uint32_t radius = run.radius, inv_rr = run.inv_rr, ax = st.ax, dy2 = ax * ax;
+  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn, k0 = st.k0;
   const uint32_t inverse = kInverse29[ax];
+  int32_t ay = st.ay;
+  const int32_t ay_step = st.ay_step;
   uint32_t spread = static_cast<uint32_t>(ay) * inverse;  // the flat index << 18
   const uint32_t spread_step = static_cast<uint32_t>(ay_step) * inverse;
   for (int32_t i = 0; i < n; ++i, ay += ay_step) {
@@ -327,13 +330,26 @@ void twirl_stretch(const TwirlRun& run, const uint32_t* src, uint32_t ax, int32_
     const int32_t h = static_cast<int32_t>(D >> 16);
     const int32_t ml = static_cast<int32_t>(((D >> 8) & 255) + (D & 255));
     const int32_t tx = (s * h + ((s * ml) >> 7)) >> 7, ty = (c * h + ((c * ml) >> 7)) >> 7;
-    out[i] = sample_scalar(src, width, height, cx + (tx >> 11), cy + (ty >> 11),
-                           static_cast<uint32_t>(tx & 2047), static_cast<uint32_t>(ty & 2047));
+    point(i, cx + (tx >> 11), cy + (ty >> 11), static_cast<uint32_t>(tx & 2047),
+          static_cast<uint32_t>(ty & 2047));
   }
 }
 
-void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
-               int32_t n, uint32_t* out) {
+// f.template operator()<Steep, Plus>() for the stretch's kind.
+template <class F>
+void with_kind(const TwirlStretch& st, F&& f) {
+  if (st.steep) {
+    st.plus ? f.template operator()<true, true>() : f.template operator()<true, false>();
+  } else {
+    st.plus ? f.template operator()<false, true>() : f.template operator()<false, false>();
+  }
+}
+
+// Splits the run into stretches: visit(&stretch, from, to) for each, visit(nullptr, from, to)
+// for the columns dx = +-|dy|.
+template <class Visit>
+void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step, int32_t n,
+                     Visit&& visit) {
   const uint32_t ax = static_cast<uint32_t>(dy < 0 ? -dy : dy);
   const int32_t a = static_cast<int32_t>(ax);
   // First index from `from` on whose column is at least x, at most n.
@@ -341,7 +357,7 @@ void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0
     const int32_t i = x <= dx0 ? 0 : (x - dx0 + step - 1) / step;
     return i < from ? from : (i > n ? n : i);
   };
-  // Stretches [0, i1) dx < -|dy|, [i1, i2) dx = -|dy|, [i2, i3) flat left, [i3, i4) flat right,
+  // [0, i1) dx < -|dy|, [i1, i2) dx = -|dy|, [i2, i3) flat left, [i3, i4) flat right,
   // [i4, i5) dx = |dy|, [i5, n) dx > |dy|; at dy = 0 only the first, second and last are there.
   const int32_t i1 = first(-a, 0), i2 = first(-a + 1, i1), i3 = first(0, i2), i4 = first(a, i3);
   const int32_t i5 = first(a + 1, i4);
@@ -357,20 +373,16 @@ void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0
   const auto stretch = [&](bool steep, bool right, int32_t from, int32_t to) {
     if (from >= to) return;
     const int32_t dx = dx0 + step * from;
-    const int32_t ay = dx < 0 ? -dx : dx, ay_step = right ? step : -step;
-    const uint32_t k0 = theta(0, steep, right) + start + (uint32_t{1} << 19) * signed_turn;
-    const bool plus = theta(1, steep, right) - theta(0, steep, right) == 1;
-    using Stretch = void (*)(const TwirlRun&, const uint32_t*, uint32_t, int32_t, int32_t, uint32_t,
-                             int32_t, uint32_t*);
-    constexpr Stretch kinds[4] = {twirl_stretch<false, false>, twirl_stretch<false, true>,
-                                  twirl_stretch<true, false>, twirl_stretch<true, true>};
-    kinds[(steep ? 2 : 0) + (plus ? 1 : 0)](run, src, ax, ay, ay_step, k0, to - from, out + from);
+    const TwirlStretch st{ax,
+                          dx < 0 ? -dx : dx,
+                          right ? step : -step,
+                          theta(0, steep, right) + start + (uint32_t{1} << 19) * signed_turn,
+                          steep,
+                          theta(1, steep, right) - theta(0, steep, right) == 1};
+    visit(&st, from, to);
   };
   const auto single = [&](int32_t from, int32_t to) {
-    twirl_points(run, dy, dx0 + step * from, step, to - from,
-                 [&](int32_t i, int32_t sx, int32_t sy, uint32_t fx, uint32_t fy) {
-                   out[from + i] = sample_pairs(src, run.width, run.height, sx, sy, fx, fy);
-                 });
+    if (from < to) visit(static_cast<const TwirlStretch*>(nullptr), from, to);
   };
   stretch(true, false, 0, i1);
   single(i1, i2);
@@ -378,6 +390,38 @@ void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0
   stretch(false, true, i3, i4);
   single(i4, i5);
   stretch(true, true, i5, n);
+}
+
+#endif
+
+#if defined(__arm__)
+
+// On a 32-bit ARM core without NEON, one pixel at a time, stretch by stretch, through the
+// scalar blend.
+template <bool Steep, bool Plus>
+void twirl_stretch(const TwirlRun& run, const TwirlStretch& st, const uint32_t* src, int32_t n,
+                   uint32_t* out) {
+  const int32_t width = run.width, height = run.height;
+  stretch_points<Steep, Plus>(run, st, n,
+                              [&](int32_t i, int32_t sx, int32_t sy, uint32_t fx, uint32_t fy) {
+                                out[i] = sample_scalar(src, width, height, sx, sy, fx, fy);
+                              });
+}
+
+void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
+               int32_t n, uint32_t* out) {
+  twirl_stretches(run, dy, dx0, step, n, [&](const TwirlStretch* st, int32_t from, int32_t to) {
+    if (st == nullptr) {
+      twirl_points(run, dy, dx0 + step * from, step, to - from,
+                   [&](int32_t i, int32_t sx, int32_t sy, uint32_t fx, uint32_t fy) {
+                     out[from + i] = sample_pairs(src, run.width, run.height, sx, sy, fx, fy);
+                   });
+      return;
+    }
+    with_kind(*st, [&]<bool Steep, bool Plus>() {
+      twirl_stretch<Steep, Plus>(run, *st, src, to - from, out + from);
+    });
+  });
 }
 
 #else
@@ -404,6 +448,30 @@ void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0
 // here).
 void twirl_run_neon(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
                     int32_t n, uint32_t* out) {
+#if PFX_TWIRL_STRETCHES
+  // Stretch by stretch (see twirl_stretches), the columns dx = +-|dy| by the general kernel.
+  twirl_stretches(run, dy, dx0, step, n, [&](const TwirlStretch* st, int32_t from, int32_t to) {
+    if (st == nullptr) {
+      sample_in_chunks(
+          src, run.width, run.height, to - from, out + from,
+          [&](int32_t at, int32_t m, PointChunk& chunk) {
+            twirl_points(run, dy, dx0 + step * (from + at), step, m, ChunkSink{chunk, 0});
+          });
+      return;
+    }
+    sample_in_chunks(src, run.width, run.height, to - from, out + from,
+                     [&](int32_t at, int32_t m, PointChunk& chunk) {
+                       TwirlStretch part = *st;
+                       part.ay += part.ay_step * at;
+                       const int32_t done =
+                           static_cast<int32_t>(neon::twirl_stretch(run, part, m, chunk));
+                       part.ay += part.ay_step * done;
+                       with_kind(part, [&]<bool Steep, bool Plus>() {
+                         stretch_points<Steep, Plus>(run, part, m - done, ChunkSink{chunk, done});
+                       });
+                     });
+  });
+#else
   sample_in_chunks(
       src, run.width, run.height, n, out, [&](int32_t at, int32_t m, PointChunk& chunk) {
         const int32_t from = dx0 + step * at;
@@ -411,6 +479,7 @@ void twirl_run_neon(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_
             static_cast<int32_t>(neon::twirl_points(run, dy, from, step, m, chunk));
         twirl_points(run, dy, from + step * done, step, m - done, ChunkSink{chunk, done});
       });
+#endif
 }
 
 // First index i >= 0 with x0 + step * i >= x, for step 1 or 2.

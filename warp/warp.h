@@ -12,6 +12,13 @@
 #include "frame/pixel.h"
 #include "photofx.h"
 
+// ARM builds take the twirl's runs in stretches (twirl.cpp).
+#if defined(__arm__) || defined(__aarch64__)
+#define PFX_TWIRL_STRETCHES 1
+#else
+#define PFX_TWIRL_STRETCHES 0
+#endif
+
 namespace pfx {
 
 constexpr uint32_t kBilinearOne = 2048;  // a whole pixel in bilinear weights
@@ -120,10 +127,14 @@ inline uint32_t sample_pairs(const uint32_t* src, int32_t width, int32_t height,
   return blend_bilinear(fx, fy, p00, p10, p01, p11);
 }
 
-#if defined(__arm__)
+#if PFX_TWIRL_STRETCHES
 
 // The signed sine of step k of a turn of 16384 at k and its cosine at k + 4096 (twirl.cpp).
 extern const int32_t kSineTurn[20480];
+
+#endif
+
+#if defined(__arm__)
 
 // sample_pairs for one point on a core that blends one pixel at a time: the four neighbours read
 // straight from the image when they lie inside it, and the weights of the four multiplied out
@@ -181,7 +192,21 @@ struct TwirlRun {
   bool clockwise;
 };
 
+// A stretch of a twirl's row on one side of the centre and of dx = +-|dy| (twirl.cpp): |dy|, |dx|
+// of its first pixel and its step, the angle's constant part, whether |dx| > |dy| and whether
+// the arctangent's t0 adds to the angle or is taken from it.
+struct TwirlStretch {
+  uint32_t ax;
+  int32_t ay, ay_step;
+  uint32_t k0;
+  bool steep, plus;
+};
+
 namespace neon {
+// The source points of a twirl stretch (twirl.cpp's stretch_points), four at a time; returns
+// how many it did.
+PFX_NEON_KERNEL(size_t twirl_stretch(const TwirlRun&, const TwirlStretch&, int32_t, PointChunk&))
+
 // The source points of a twirl run (twirl.cpp's twirl_points), four at a time; returns how
 // many it did.
 PFX_NEON_KERNEL(size_t twirl_points(const TwirlRun&, int32_t, int32_t, int32_t, int32_t,
