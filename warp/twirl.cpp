@@ -94,9 +94,8 @@ constinit const uint32_t kSinCos[4096] = {PFX_TABLE_4096(sin_cos_entry, 0)};
 
 namespace {
 
-// The sine of step k (16384 to the turn) with its sign, as sin_cos below has it, for k = 0 ...
-// 20479: a turn and a quarter, so that the cosine of step k is entry k + 4096.
-constexpr int32_t sine_turn_entry(int32_t k) {
+// The sine of step k (16384 to the turn) with its sign, as sin_cos below has it.
+constexpr int32_t sine_turn(int32_t k) {
   const int32_t j = k & 16383;
   if (j <= 4096) return sin_entry(j);
   if (j <= 8191) return sin_entry(8192 - j);
@@ -104,12 +103,14 @@ constexpr int32_t sine_turn_entry(int32_t k) {
   return -sin_entry(16384 - j);
 }
 
+// Entry 2k the sine of step k, entry 2k + 1 its cosine, the sine a quarter turn on.
+constexpr int32_t sin_cos_turn_entry(int32_t e) { return sine_turn((e >> 1) + (e & 1) * 4096); }
+
 }  // namespace
 
 namespace pfx {
 
-constinit const int32_t kSineTurn[20480] = {PFX_TABLE_16384(sine_turn_entry, 0),
-                                            PFX_TABLE_4096(sine_turn_entry, 16384)};
+constinit const int32_t kSinCosTurn[32768] = {PFX_TABLE_32768(sin_cos_turn_entry, 0)};
 
 }  // namespace pfx
 
@@ -294,8 +295,8 @@ __attribute__((always_inline)) inline void twirl_points(const TwirlRun& run, int
 // pixel (left or right of the centre, whether |dx| passes |dy|: the arctangent's steep half) are
 // made once per stretch of the row. Within a stretch the angle is k0 + t0 or k0 - t0 for the
 // table's t0, and on the flat stretches the arctangent's index |dx| 2^29 / |dy| >> 18 grows by
-// a constant step. The two columns dx = +-|dy|, where the index can reach 2048, take
-// twirl_points itself.
+// a constant step. At |dx| = |dy| the index can reach 2048, which kAtanTo45 covers, so the
+// columns there join the flat stretches.
 //
 // The offsets are taken with signed sines and floored: where the rule has a negative sine and a
 // whole offset it gives the pixel one further left with a whole weight toward this one, which
@@ -323,10 +324,10 @@ __attribute__((always_inline)) inline void stretch_points(const TwirlRun& run,
       index = spread >> 18;
       spread += spread_step;
     }
-    const uint32_t t0 = static_cast<uint32_t>(ATAN[index]);
+    const uint32_t t0 = static_cast<uint32_t>(kAtanTo45[index]);
     const uint32_t sum = (Plus ? k0 + t0 : k0 - t0) - rho * signed_turn;
     const uint32_t k = (sum / 11520) & 16383;
-    const int32_t s = kSineTurn[k], c = kSineTurn[k + 4096];
+    const int32_t s = kSinCosTurn[2 * k], c = kSinCosTurn[2 * k + 1];
     const int32_t h = static_cast<int32_t>(D >> 16);
     const int32_t ml = static_cast<int32_t>(((D >> 8) & 255) + (D & 255));
     const int32_t tx = (s * h + ((s * ml) >> 7)) >> 7, ty = (c * h + ((c * ml) >> 7)) >> 7;
@@ -345,8 +346,7 @@ void with_kind(const TwirlStretch& st, F&& f) {
   }
 }
 
-// Splits the run into stretches: visit(&stretch, from, to) for each, visit(nullptr, from, to)
-// for the columns dx = +-|dy|.
+// Splits the run into stretches: visit(stretch, from, to) for each.
 template <class Visit>
 void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step, int32_t n,
                      Visit&& visit) {
@@ -357,10 +357,9 @@ void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step,
     const int32_t i = x <= dx0 ? 0 : (x - dx0 + step - 1) / step;
     return i < from ? from : (i > n ? n : i);
   };
-  // [0, i1) dx < -|dy|, [i1, i2) dx = -|dy|, [i2, i3) flat left, [i3, i4) flat right,
-  // [i4, i5) dx = |dy|, [i5, n) dx > |dy|; at dy = 0 only the first, second and last are there.
-  const int32_t i1 = first(-a, 0), i2 = first(-a + 1, i1), i3 = first(0, i2), i4 = first(a, i3);
-  const int32_t i5 = first(a + 1, i4);
+  // [0, i1) dx < -|dy|, [i1, i2) -|dy| <= dx < 0, [i2, i3) 0 <= dx <= |dy|, [i3, n) dx > |dy|
+  // (at dy = 0 the flat ones could hold only the centre, which no run has).
+  const int32_t i1 = first(-a, 0), i2 = first(0, i1), i3 = first(a + 1, i2);
   const bool below = dy > 0;
   const uint32_t start = run.clockwise ? kAngle360 : 0;
   const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn;
@@ -379,17 +378,12 @@ void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step,
                           theta(0, steep, right) + start + (uint32_t{1} << 19) * signed_turn,
                           steep,
                           theta(1, steep, right) - theta(0, steep, right) == 1};
-    visit(&st, from, to);
-  };
-  const auto single = [&](int32_t from, int32_t to) {
-    if (from < to) visit(static_cast<const TwirlStretch*>(nullptr), from, to);
+    visit(st, from, to);
   };
   stretch(true, false, 0, i1);
-  single(i1, i2);
-  stretch(false, false, i2, i3);
-  stretch(false, true, i3, i4);
-  single(i4, i5);
-  stretch(true, true, i5, n);
+  stretch(false, false, i1, i2);
+  stretch(false, true, i2, i3);
+  stretch(true, true, i3, n);
 }
 
 #endif
@@ -410,16 +404,9 @@ void twirl_stretch(const TwirlRun& run, const TwirlStretch& st, const uint32_t* 
 
 void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
                int32_t n, uint32_t* out) {
-  twirl_stretches(run, dy, dx0, step, n, [&](const TwirlStretch* st, int32_t from, int32_t to) {
-    if (st == nullptr) {
-      twirl_points(run, dy, dx0 + step * from, step, to - from,
-                   [&](int32_t i, int32_t sx, int32_t sy, uint32_t fx, uint32_t fy) {
-                     out[from + i] = sample_pairs(src, run.width, run.height, sx, sy, fx, fy);
-                   });
-      return;
-    }
-    with_kind(*st, [&]<bool Steep, bool Plus>() {
-      twirl_stretch<Steep, Plus>(run, *st, src, to - from, out + from);
+  twirl_stretches(run, dy, dx0, step, n, [&](const TwirlStretch& st, int32_t from, int32_t to) {
+    with_kind(st, [&]<bool Steep, bool Plus>() {
+      twirl_stretch<Steep, Plus>(run, st, src, to - from, out + from);
     });
   });
 }
@@ -449,19 +436,11 @@ void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0
 void twirl_run_neon(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
                     int32_t n, uint32_t* out) {
 #if PFX_TWIRL_STRETCHES
-  // Stretch by stretch (see twirl_stretches), the columns dx = +-|dy| by the general kernel.
-  twirl_stretches(run, dy, dx0, step, n, [&](const TwirlStretch* st, int32_t from, int32_t to) {
-    if (st == nullptr) {
-      sample_in_chunks(
-          src, run.width, run.height, to - from, out + from,
-          [&](int32_t at, int32_t m, PointChunk& chunk) {
-            twirl_points(run, dy, dx0 + step * (from + at), step, m, ChunkSink{chunk, 0});
-          });
-      return;
-    }
+  // Stretch by stretch (see twirl_stretches).
+  twirl_stretches(run, dy, dx0, step, n, [&](const TwirlStretch& st, int32_t from, int32_t to) {
     sample_in_chunks(src, run.width, run.height, to - from, out + from,
                      [&](int32_t at, int32_t m, PointChunk& chunk) {
-                       TwirlStretch part = *st;
+                       TwirlStretch part = st;
                        part.ay += part.ay_step * at;
                        const int32_t done =
                            static_cast<int32_t>(neon::twirl_stretch(run, part, m, chunk));

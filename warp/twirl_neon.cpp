@@ -74,7 +74,7 @@ size_t stretch_kind(const TwirlRun& run, const TwirlStretch& st, int32_t n, Poin
       index = vshrq_n_u32(spread, 18);
       spread = vaddq_u32(spread, spread_advance);
     }
-    const uint32x4_t t0 = look_up_any(ATAN, index);
+    const uint32x4_t t0 = look_up_any(kAtanTo45, index);
     const uint32x4_t sum =
         vmlsq_n_u32(Plus ? vaddq_u32(k0, t0) : vsubq_u32(k0, t0), rho, signed_turn);
     // sum / 11520 as in twirl_points below.
@@ -82,8 +82,12 @@ size_t stretch_kind(const TwirlRun& run, const TwirlStretch& st, int32_t n, Poin
         vreinterpretq_u32_s32(vqdmulhq_s32(vreinterpretq_s32_u32(sum), vdupq_n_s32(1527099484))),
         13);
     const uint32x4_t k = vandq_u32(quotient, vdupq_n_u32(16383));
-    const int32x4_t s = vreinterpretq_s32_u32(look_up_any(kSineTurn, k));
-    const int32x4_t c = vreinterpretq_s32_u32(look_up_any(kSineTurn + 4096, k));
+    // The sine and cosine of each lane from one 64-bit read, then parted.
+    const auto pair = [&](uint32_t lane) { return vld1_s32(kSinCosTurn + 2 * lane); };
+    const int32x4x2_t sc =
+        vuzpq_s32(vcombine_s32(pair(vgetq_lane_u32(k, 0)), pair(vgetq_lane_u32(k, 1))),
+                  vcombine_s32(pair(vgetq_lane_u32(k, 2)), pair(vgetq_lane_u32(k, 3))));
+    const int32x4_t s = sc.val[0], c = sc.val[1];
     const int32x4_t h = vreinterpretq_s32_u32(vshrq_n_u32(D, 16));
     const int32x4_t ml = vreinterpretq_s32_u32(
         vaddq_u32(vandq_u32(vshrq_n_u32(D, 8), vdupq_n_u32(255)), vandq_u32(D, vdupq_n_u32(255))));

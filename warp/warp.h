@@ -129,8 +129,11 @@ inline uint32_t sample_pairs(const uint32_t* src, int32_t width, int32_t height,
 
 #if PFX_TWIRL_STRETCHES
 
-// The signed sine of step k of a turn of 16384 at k and its cosine at k + 4096 (twirl.cpp).
-extern const int32_t kSineTurn[20480];
+// The signed sine of step k of a turn of 16384 at 2k and its cosine at 2k + 1 (twirl.cpp).
+extern const int32_t kSinCosTurn[32768];
+
+// ATAN with the arctangent of 1 (45 degrees) as entry 2048 (sampling.cpp).
+extern const int32_t kAtanTo45[2049];
 
 #endif
 
