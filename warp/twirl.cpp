@@ -436,19 +436,25 @@ void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0
 void twirl_run_neon(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
                     int32_t n, uint32_t* out) {
 #if PFX_TWIRL_STRETCHES
-  // Stretch by stretch (see twirl_stretches).
+  // Stretch by stretch (see twirl_stretches): on AArch64 points and blend in one kernel, on
+  // 32-bit ARM the points in chunks and then the blend, and the few points the kernel leaves
+  // here.
   twirl_stretches(run, dy, dx0, step, n, [&](const TwirlStretch& st, int32_t from, int32_t to) {
+#if defined(__aarch64__)
+    neon::twirl_stretch(run, st, src, to - from, out + from);
+#else
     sample_in_chunks(src, run.width, run.height, to - from, out + from,
                      [&](int32_t at, int32_t m, PointChunk& chunk) {
                        TwirlStretch part = st;
                        part.ay += part.ay_step * at;
                        const int32_t done =
-                           static_cast<int32_t>(neon::twirl_stretch(run, part, m, chunk));
+                           static_cast<int32_t>(neon::twirl_stretch_points(run, part, m, chunk));
                        part.ay += part.ay_step * done;
                        with_kind(part, [&]<bool Steep, bool Plus>() {
                          stretch_points<Steep, Plus>(run, part, m - done, ChunkSink{chunk, done});
                        });
                      });
+#endif
   });
 #else
   sample_in_chunks(

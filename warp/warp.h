@@ -206,9 +206,16 @@ struct TwirlStretch {
 };
 
 namespace neon {
+// The n twirled pixels of a stretch (twirl.cpp's stretch_points, sampled as sample_pairs does,
+// width >= 2) into out, four at a time; returns n.
+PFX_NEON_KERNEL(size_t twirl_stretch(const TwirlRun&, const TwirlStretch&, const uint32_t*, int32_t,
+                                     uint32_t*))
+
 // The source points of a twirl stretch (twirl.cpp's stretch_points), four at a time; returns
-// how many it did.
-PFX_NEON_KERNEL(size_t twirl_stretch(const TwirlRun&, const TwirlStretch&, int32_t, PointChunk&))
+// how many it did. With the blend apart, for 32-bit ARM, whose 16 vector registers cannot hold
+// both at once.
+PFX_NEON_KERNEL(size_t twirl_stretch_points(const TwirlRun&, const TwirlStretch&, int32_t,
+                                            PointChunk&))
 
 // The source points of a twirl run (twirl.cpp's twirl_points), four at a time; returns how
 // many it did.
