@@ -25,4 +25,8 @@ constexpr bool kLevelsFromTable = true;
 // scalar code of a core without NEON pays in full (retro 198 -> 121 instructions a pixel).
 constexpr bool kChainChannelTables = true;
 
+// The weighted loops work the column out from the index: a counter of its own takes a register
+// the rules need (old photo partial 17.7 -> 19.1 instructions a pixel).
+constexpr bool kWeightedColumnCounter = false;
+
 }  // namespace pfx::schedule

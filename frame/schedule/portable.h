@@ -17,4 +17,6 @@ constexpr bool kLevelsFromTable = false;
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out.
 constexpr bool kChainChannelTables = false;
 
+constexpr bool kWeightedColumnCounter = false;
+
 }  // namespace pfx::schedule

@@ -34,4 +34,9 @@ constexpr bool kLevelsFromTable = false;
 // arithmetic where a table read per lane would be a gather.
 constexpr bool kChainChannelTables = false;
 
+// The weighted loops (frame/weighted.h) count the column in 32 bits beside the index (true) or
+// work it out from the index (false): the first vectorises better where the compiler vectorises
+// the scalar loop (AArch64), the second leaves ARMv7's registers free for the rule.
+constexpr bool kWeightedColumnCounter = false;
+
 }  // namespace pfx::schedule
