@@ -23,4 +23,6 @@ constexpr bool kChainChannelTables = false;
 // vectorised scalar loop then holds four columns to a register instead of narrowing indices.
 constexpr bool kWeightedColumnCounter = true;
 
+constexpr bool kSharpenInBytes = false;
+
 }  // namespace pfx::schedule

@@ -29,4 +29,8 @@ constexpr bool kChainChannelTables = true;
 // the rules need (old photo partial 17.7 -> 19.1 instructions a pixel).
 constexpr bool kWeightedColumnCounter = false;
 
+// Sharpen's rule on the four bytes of a word with the core's 32-bit SIMD (frame/byte_lanes.h):
+// 25 scalar instructions a pixel become about 8.
+constexpr bool kSharpenInBytes = true;
+
 }  // namespace pfx::schedule

@@ -19,4 +19,6 @@ constexpr bool kChainChannelTables = false;
 
 constexpr bool kWeightedColumnCounter = false;
 
+constexpr bool kSharpenInBytes = false;
+
 }  // namespace pfx::schedule

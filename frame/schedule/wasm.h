@@ -22,4 +22,6 @@ constexpr bool kChainChannelTables = false;
 
 constexpr bool kWeightedColumnCounter = false;
 
+constexpr bool kSharpenInBytes = false;
+
 }  // namespace pfx::schedule

@@ -39,4 +39,9 @@ constexpr bool kChainChannelTables = false;
 // the scalar loop (AArch64), the second leaves ARMv7's registers free for the rule.
 constexpr bool kWeightedColumnCounter = false;
 
+// Sharpen's rule per channel (false) or on the four bytes of a word (true, frame/byte_lanes.h,
+// where the core has byte-lane instructions in its scalar registers); here the per-channel loop
+// vectorises.
+constexpr bool kSharpenInBytes = false;
+
 }  // namespace pfx::schedule
