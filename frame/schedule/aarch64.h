@@ -19,4 +19,8 @@ constexpr bool kLevelsFromTable = false;
 // kernels do all but a row's last few pixels, for which tables made per call would not pay.
 constexpr bool kChainChannelTables = false;
 
+// Brightness and temperature (adjust/ycbcr_tables.h): worked out; the NEON kernels leave too few
+// pixels for tables made per call to pay.
+constexpr bool kChromaTables = false;
+
 }  // namespace pfx::schedule

@@ -25,4 +25,9 @@ constexpr bool kLevelsFromTable = true;
 // scalar code of a core without NEON pays in full (retro 198 -> 121 instructions a pixel).
 constexpr bool kChainChannelTables = true;
 
+// Brightness and temperature, alone and in the preset chains (adjust/ycbcr_tables.h): their chroma
+// terms read from two tables made per call, which spares the scalar loop five multiplies and the
+// constants it cannot keep in registers.
+constexpr bool kChromaTables = true;
+
 }  // namespace pfx::schedule

@@ -17,4 +17,7 @@ constexpr bool kLevelsFromTable = false;
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out.
 constexpr bool kChainChannelTables = false;
 
+// Brightness and temperature (adjust/ycbcr_tables.h): worked out.
+constexpr bool kChromaTables = false;
+
 }  // namespace pfx::schedule

@@ -20,4 +20,7 @@ constexpr bool kLevelsFromTable = false;
 // chain's loop vectorises the arithmetic and a table read per lane would not.
 constexpr bool kChainChannelTables = false;
 
+// Brightness and temperature (adjust/ycbcr_tables.h): worked out, which vectorises.
+constexpr bool kChromaTables = false;
+
 }  // namespace pfx::schedule

@@ -34,4 +34,9 @@ constexpr bool kLevelsFromTable = false;
 // arithmetic where a table read per lane would be a gather.
 constexpr bool kChainChannelTables = false;
 
+// Brightness and temperature, alone and in the preset chains: their chroma terms worked out
+// (true: read from two tables made per call, adjust/ycbcr_tables.h); the compiled copies
+// vectorise the arithmetic.
+constexpr bool kChromaTables = false;
+
 }  // namespace pfx::schedule
