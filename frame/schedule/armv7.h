@@ -30,4 +30,8 @@ constexpr bool kChainChannelTables = true;
 // constants it cannot keep in registers.
 constexpr bool kChromaTables = true;
 
+// The NEON kernels of brightness and temperature (frame/neon.h): eight pixels a step; with
+// sixteen, their working values overflow the sixteen q registers (4.4 -> 5.3 instructions a pixel).
+constexpr bool kSixteenPixelBlocks = false;
+
 }  // namespace pfx::schedule

@@ -20,4 +20,7 @@ constexpr bool kChainChannelTables = false;
 // Brightness and temperature (adjust/ycbcr_tables.h): worked out.
 constexpr bool kChromaTables = false;
 
+// No NEON kernels here.
+constexpr bool kSixteenPixelBlocks = false;
+
 }  // namespace pfx::schedule

@@ -23,4 +23,7 @@ constexpr bool kChainChannelTables = false;
 // Brightness and temperature (adjust/ycbcr_tables.h): worked out, which vectorises.
 constexpr bool kChromaTables = false;
 
+// No NEON kernels here.
+constexpr bool kSixteenPixelBlocks = false;
+
 }  // namespace pfx::schedule

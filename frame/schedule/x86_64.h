@@ -39,4 +39,7 @@ constexpr bool kChainChannelTables = false;
 // vectorise the arithmetic.
 constexpr bool kChromaTables = false;
 
+// No NEON kernels here.
+constexpr bool kSixteenPixelBlocks = false;
+
 }  // namespace pfx::schedule
