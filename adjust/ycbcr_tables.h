@@ -14,8 +14,9 @@ namespace pfx {
 
 // A rule to_rgb(y + dy, cb + dcb, cr + dcr) with the terms of each chroma byte made per call:
 // red is y plus a term of Cr, blue y plus a term of Cb, green y less the floor of the sum of a
-// term of each over 256 (dy, a multiple of 256 there, moves through the floor unchanged). Five
-// of the round trip's nine multiplies, an add and their constants become two table reads.
+// term of each over 256 (the luma shift, folded in as 256 dy, passes through the floor whole).
+// Five multiplies a pixel are left of the round trip's thirteen, and few enough constants for
+// the registers of a 32-bit core.
 class ChromaTables {
  public:
   ChromaTables(int32_t dy, int32_t dcb, int32_t dcr) {
