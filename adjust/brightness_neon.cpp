@@ -10,7 +10,7 @@
 namespace pfx::neon {
 
 size_t kernel(const Run& run, const Brightness& rule) {
-  return run_blocks(run, BrightnessNeon(rule));
+  return run_wide_blocks(run, BrightnessNeon(rule));
 }
 
 }  // namespace pfx::neon

@@ -10,7 +10,7 @@
 namespace pfx::neon {
 
 size_t kernel(const Run& run, const Temperature& rule) {
-  return TemperatureNeon::fits(rule) ? run_blocks(run, TemperatureNeon(rule)) : 0;
+  return TemperatureNeon::fits(rule) ? run_wide_blocks(run, TemperatureNeon(rule)) : 0;
 }
 
 }  // namespace pfx::neon

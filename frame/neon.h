@@ -26,6 +26,7 @@
 #include <utility>
 
 #include "frame/kernel.h"
+#include "frame/schedule.h"
 
 namespace pfx::neon {
 
@@ -71,6 +72,31 @@ inline size_t run_blocks(const Run& run, const Block& block) {
     vst4_u8(dst, px);
   }
   return n;
+}
+
+// As run_blocks, sixteen pixels a step as two blocks of eight where the target's schedule has
+// registers for both (schedule::kSixteenPixelBlocks): the load, the store, the loop's compare and
+// the moves that line the planes up for the store then serve twice the pixels. Masked runs and
+// the last block of eight go to run_blocks.
+template <class Block>
+inline size_t run_wide_blocks(const Run& run, const Block& block) {
+  if (!schedule::kSixteenPixelBlocks || run.mask != nullptr) return run_blocks(run, block);
+  const size_t n = run.n & ~size_t{15};
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(run.src);
+  const uint8_t* const end = src + 4 * n;
+  uint8_t* dst = reinterpret_cast<uint8_t*>(run.dst);
+  for (; src != end; src += 64, dst += 64) {
+    uint8x16x4_t px = vld4q_u8(src);
+    Rgb8 lo{vget_low_u8(px.val[2]), vget_low_u8(px.val[1]), vget_low_u8(px.val[0])};
+    Rgb8 hi{vget_high_u8(px.val[2]), vget_high_u8(px.val[1]), vget_high_u8(px.val[0])};
+    block(lo);
+    block(hi);
+    px.val[2] = vcombine_u8(lo.r, hi.r);
+    px.val[1] = vcombine_u8(lo.g, hi.g);
+    px.val[0] = vcombine_u8(lo.b, hi.b);
+    vst4q_u8(dst, px);
+  }
+  return n + run_blocks(Run{run.src + n, nullptr, run.dst + n, run.n - n}, block);
 }
 
 // A channel widened to signed 16-bit lanes, and back with the clamp to 0..255.

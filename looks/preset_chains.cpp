@@ -22,6 +22,7 @@
 #include "adjust/faded_colour.h"
 #include "adjust/saturation.h"
 #include "adjust/temperature.h"
+#include "adjust/ycbcr_tables.h"
 #include "frame/compositing.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
@@ -77,7 +78,7 @@ auto per_channel(const Rules&... rules) {
 auto retro() {
   // Seven rules: left to itself GCC calls the chain per pixel rather than inline it.
   const Saturation s5(5), s7(7);
-  const Brightness b12(12), b11(11);
+  const auto b12 = chroma_form(Brightness(12)), b11 = chroma_form(Brightness(11));
   const auto fade = per_channel(Fade(50));
   const auto c9 = per_channel(Contrast(9)), c12 = per_channel(Contrast(12));
   return [=](uint32_t p) __attribute__((always_inline)) {
@@ -85,20 +86,20 @@ auto retro() {
   };
 }
 auto sunshine() {
-  return on_pixels(per_channel(Contrast(11)), Temperature(14),
+  return on_pixels(per_channel(Contrast(11)), chroma_form(Temperature(14)),
                    per_channel(Gains(11, 12, 8), Contrast(11)));
 }
 auto bluewash() {
-  return on_pixels(per_channel(Contrast(12)), Saturation(7), Temperature(6),
+  return on_pixels(per_channel(Contrast(12)), Saturation(7), chroma_form(Temperature(6)),
                    per_channel(Exposure(11), Gains(10, 9, 11)));
 }
 auto nostalgia() {
-  return on_pixels(Brightness(12), per_channel(Fade(50), Exposure(11)), Saturation(7),
-                   Temperature(13));
+  return on_pixels(chroma_form(Brightness(12)), per_channel(Fade(50), Exposure(11)), Saturation(7),
+                   chroma_form(Temperature(13)));
 }
 auto yellowglow() {
-  return on_pixels(per_channel(Fade(50)), Temperature(12), per_channel(Exposure(13)), Saturation(8),
-                   per_channel(Gains(13, 14, 9), Contrast(13)));
+  return on_pixels(per_channel(Fade(50)), chroma_form(Temperature(12)), per_channel(Exposure(13)),
+                   Saturation(8), per_channel(Gains(13, 14, 9), Contrast(13)));
 }
 // Downlight's passes after auto adjust.
 auto downlight_tail() {

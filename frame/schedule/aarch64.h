@@ -25,4 +25,13 @@ constexpr bool kWeightedColumnCounter = true;
 
 constexpr bool kSharpenInBytes = false;
 
+// Brightness and temperature (adjust/ycbcr_tables.h): worked out; the NEON kernels leave too few
+// pixels for tables made per call to pay.
+constexpr bool kChromaTables = false;
+
+// The NEON kernels of brightness and temperature (frame/neon.h): sixteen pixels a step, which the
+// thirty-two registers hold; the load, store and the moves around them serve twice the pixels
+// (5.13 -> 4.76 instructions a pixel).
+constexpr bool kSixteenPixelBlocks = true;
+
 }  // namespace pfx::schedule

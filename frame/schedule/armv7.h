@@ -33,4 +33,13 @@ constexpr bool kWeightedColumnCounter = false;
 // 25 scalar instructions a pixel become about 8.
 constexpr bool kSharpenInBytes = true;
 
+// Brightness and temperature, alone and in the preset chains (adjust/ycbcr_tables.h): their chroma
+// terms read from two tables made per call, which spares the scalar loop five multiplies and the
+// constants it cannot keep in registers.
+constexpr bool kChromaTables = true;
+
+// The NEON kernels of brightness and temperature (frame/neon.h): eight pixels a step; with
+// sixteen, their working values overflow the sixteen q registers (4.4 -> 5.3 instructions a pixel).
+constexpr bool kSixteenPixelBlocks = false;
+
 }  // namespace pfx::schedule

@@ -21,4 +21,10 @@ constexpr bool kWeightedColumnCounter = false;
 
 constexpr bool kSharpenInBytes = false;
 
+// Brightness and temperature (adjust/ycbcr_tables.h): worked out.
+constexpr bool kChromaTables = false;
+
+// No NEON kernels here.
+constexpr bool kSixteenPixelBlocks = false;
+
 }  // namespace pfx::schedule

@@ -24,4 +24,10 @@ constexpr bool kWeightedColumnCounter = false;
 
 constexpr bool kSharpenInBytes = false;
 
+// Brightness and temperature (adjust/ycbcr_tables.h): worked out, which vectorises.
+constexpr bool kChromaTables = false;
+
+// No NEON kernels here.
+constexpr bool kSixteenPixelBlocks = false;
+
 }  // namespace pfx::schedule

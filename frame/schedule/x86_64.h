@@ -44,4 +44,12 @@ constexpr bool kWeightedColumnCounter = false;
 // vectorises.
 constexpr bool kSharpenInBytes = false;
 
+// Brightness and temperature, alone and in the preset chains: their chroma terms worked out
+// (true: read from two tables made per call, adjust/ycbcr_tables.h); the compiled copies
+// vectorise the arithmetic.
+constexpr bool kChromaTables = false;
+
+// No NEON kernels here.
+constexpr bool kSixteenPixelBlocks = false;
+
 }  // namespace pfx::schedule
