@@ -71,13 +71,9 @@ __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void map_channels_vbmi(co
   map_channels_scalar(map, src + i, dst + i, n - i);
 }
 
-// Part of the AVX-512 path, where the CPU has them: the portable and AVX2 paths look pixels up
-// one at a time, or work the rule out per pixel (frame/schedule/x86_64.h).
-bool has_byte_permutes() {
-  static const bool has =
-      __builtin_cpu_supports("avx512vbmi") != 0 && __builtin_cpu_supports("avx512bw") != 0;
-  return has && simd_path() == SimdPath::kAvx512;
-}
+// The path of a CPU that has them; the other paths look pixels up one at a time, or work the
+// rule out per pixel (frame/schedule/x86_64.h).
+bool has_byte_permutes() { return simd_path() == SimdPath::kAvx512Vbmi; }
 
 #endif
 

@@ -72,7 +72,7 @@ inline void vector_paths(const F& f) {
 template <class F>
 inline void wide_vector_paths(const F& f) {
   const SimdPath path = simd_path();
-  if (path == SimdPath::kAvx512) {
+  if (avx512_path(path)) {
     run_avx512(f);
   } else if (path == SimdPath::kAvx2) {
     run_avx2(f);

@@ -76,7 +76,7 @@ namespace pfx {
 inline bool avx2_kernels() {
 #ifdef PFX_AVX2_KERNELS
   const SimdPath path = simd_path();
-  return path == SimdPath::kAvx2 || path == SimdPath::kAvx512;
+  return path == SimdPath::kAvx2 || avx512_path(path);
 #else
   return false;
 #endif
@@ -88,7 +88,15 @@ inline bool vector_kernels() { return neon_kernels() || avx2_kernels(); }
 // The x86-64 kernel of the path in force, out of an AVX2 one and an AVX-512 one.
 template <size_t (*Avx2)(const Run&), size_t (*Avx512)(const Run&)>
 inline size_t x86_kernel(const Run& run) {
-  return simd_path() == SimdPath::kAvx512 ? Avx512(run) : Avx2(run);
+  return avx512_path(simd_path()) ? Avx512(run) : Avx2(run);
+}
+
+// The same with a third, AVX-512 kernel that permutes bytes (AVX-512 VBMI), taken on that path.
+template <size_t (*Avx2)(const Run&), size_t (*Avx512)(const Run&), size_t (*Vbmi)(const Run&)>
+inline size_t x86_kernel_permuting(const Run& run) {
+  const SimdPath path = simd_path();
+  if (path == SimdPath::kAvx512Vbmi) return Vbmi(run);
+  return path == SimdPath::kAvx512 ? Avx512(run) : Avx2(run);
 }
 
 // The kernel of the build's family out of a NEON one and an x86-64 one (the other is a stub).

@@ -12,8 +12,8 @@
 namespace pfx {
 namespace {
 
-constexpr SimdPath kAll[] = {SimdPath::kPortable, SimdPath::kAvx2, SimdPath::kAvx512,
-                             SimdPath::kNeon, SimdPath::kWasm128};
+constexpr SimdPath kAll[] = {SimdPath::kPortable,   SimdPath::kAvx2, SimdPath::kAvx512,
+                             SimdPath::kAvx512Vbmi, SimdPath::kNeon, SimdPath::kWasm128};
 
 bool available(SimdPath path) {
   switch (path) {
@@ -25,6 +25,8 @@ bool available(SimdPath path) {
     case SimdPath::kAvx512:
       return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
              __builtin_cpu_supports("avx512vl") != 0 && __builtin_cpu_supports("avx512dq") != 0;
+    case SimdPath::kAvx512Vbmi:
+      return available(SimdPath::kAvx512) && __builtin_cpu_supports("avx512vbmi") != 0;
 #endif
 #if defined(__aarch64__) || defined(__ARM_NEON)
     case SimdPath::kNeon:
@@ -99,6 +101,8 @@ const char* simd_path_name(SimdPath path) {
       return "avx2";
     case SimdPath::kAvx512:
       return "avx512";
+    case SimdPath::kAvx512Vbmi:
+      return "avx512vbmi";
     case SimdPath::kNeon:
       return "neon";
     case SimdPath::kWasm128:

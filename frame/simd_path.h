@@ -17,13 +17,19 @@ namespace pfx {
 enum class SimdPath : uint8_t {
   kPortable = 0,  // plain loops, no hand-written vectors, no byte permutes; the reference
   kAvx2,          // x86-64: AVX2 clones of the hot loops
-  kAvx512,        // x86-64: AVX-512 clones, and byte permutes where the CPU has them
+  kAvx512,        // x86-64: AVX-512 clones
+  kAvx512Vbmi,    // x86-64: the same, and byte permutes across a register (AVX-512 VBMI)
   kNeon,          // ARM: hand-written NEON kernels (AArch64; ARMv7 where the CPU has NEON)
   kWasm128,       // WebAssembly built with SIMD128
 };
 
 // The path in force.
 SimdPath simd_path();
+
+// True on either AVX-512 path: the AVX-512 clones and kernels run on both.
+inline bool avx512_path(SimdPath path) {
+  return path == SimdPath::kAvx512 || path == SimdPath::kAvx512Vbmi;
+}
 
 // The widest path this build and CPU can take, whatever PHOTOFX_SIMD says.
 SimdPath best_simd_path();
@@ -36,7 +42,7 @@ int available_simd_paths(SimdPath out[8]);
 // Not for concurrent use with running effects.
 void force_simd_path(SimdPath path);
 
-// "portable", "avx2", "avx512", "neon", "wasm128".
+// "portable", "avx2", "avx512", "avx512vbmi", "neon", "wasm128".
 const char* simd_path_name(SimdPath path);
 
 }  // namespace pfx

@@ -59,3 +59,15 @@ PFX_AVX512_KERNEL(size_t yellowglow(const Run&))
 PFX_AVX512_KERNEL(size_t downlight_tail(const Run&))
 
 }  // namespace pfx::avx512
+
+// The same for CPUs with byte permutes (AVX-512 VBMI; looks/preset_avx512.cpp).
+namespace pfx::vbmi {
+
+PFX_AVX512_KERNEL(size_t retro(const Run&))
+PFX_AVX512_KERNEL(size_t sunshine(const Run&))
+PFX_AVX512_KERNEL(size_t bluewash(const Run&))
+PFX_AVX512_KERNEL(size_t nostalgia(const Run&))
+PFX_AVX512_KERNEL(size_t yellowglow(const Run&))
+PFX_AVX512_KERNEL(size_t downlight_tail(const Run&))
+
+}  // namespace pfx::vbmi

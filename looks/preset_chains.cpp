@@ -106,19 +106,21 @@ auto downlight_tail() {
                    per_channel(Gains(9, 9, 9), Exposure(13)));
 }
 
-// Each look's kernel: NEON on ARM, AVX2 or AVX-512 on x86-64.
+// Each look's kernel: NEON on ARM, AVX2 or AVX-512 (with or without byte permutes) on x86-64.
 namespace kernel {
-constexpr auto retro = either_kernel(neon::retro, x86_kernel<avx2::retro, avx512::retro>);
-constexpr auto sunshine =
-    either_kernel(neon::sunshine, x86_kernel<avx2::sunshine, avx512::sunshine>);
-constexpr auto bluewash =
-    either_kernel(neon::bluewash, x86_kernel<avx2::bluewash, avx512::bluewash>);
-constexpr auto nostalgia =
-    either_kernel(neon::nostalgia, x86_kernel<avx2::nostalgia, avx512::nostalgia>);
-constexpr auto yellowglow =
-    either_kernel(neon::yellowglow, x86_kernel<avx2::yellowglow, avx512::yellowglow>);
-constexpr auto downlight_tail =
-    either_kernel(neon::downlight_tail, x86_kernel<avx2::downlight_tail, avx512::downlight_tail>);
+constexpr auto retro =
+    either_kernel(neon::retro, x86_kernel_permuting<avx2::retro, avx512::retro, vbmi::retro>);
+constexpr auto sunshine = either_kernel(
+    neon::sunshine, x86_kernel_permuting<avx2::sunshine, avx512::sunshine, vbmi::sunshine>);
+constexpr auto bluewash = either_kernel(
+    neon::bluewash, x86_kernel_permuting<avx2::bluewash, avx512::bluewash, vbmi::bluewash>);
+constexpr auto nostalgia = either_kernel(
+    neon::nostalgia, x86_kernel_permuting<avx2::nostalgia, avx512::nostalgia, vbmi::nostalgia>);
+constexpr auto yellowglow = either_kernel(
+    neon::yellowglow, x86_kernel_permuting<avx2::yellowglow, avx512::yellowglow, vbmi::yellowglow>);
+constexpr auto downlight_tail = either_kernel(
+    neon::downlight_tail,
+    x86_kernel_permuting<avx2::downlight_tail, avx512::downlight_tail, vbmi::downlight_tail>);
 }  // namespace kernel
 
 template <class Rule, class Kernel>

@@ -167,9 +167,11 @@ function swapRedBlue(from, to) {
   }
 }
 
-// What the page draws for a picture: its display copy in the canvas's byte order.
+// What the page draws for a picture: its display copy in the canvas's byte order. The current
+// picture's copy is kept for the previews: remade per slider drag, a 24-megapixel picture's
+// reduction would be most of the drag's first move.
 function shown(pic) {
-  const d = reduce(pic);
+  const d = pic === cur ? workingCopy() : reduce(pic);
   const out = new Uint32Array(d.width * d.height);
   swapRedBlue(new Uint32Array(d.pixels), out);
   return {
