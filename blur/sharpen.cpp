@@ -11,9 +11,11 @@
 #include <cstdint>
 
 #include "blur/kernels.h"
+#include "frame/byte_lanes.h"
 #include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
+#include "frame/schedule.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -23,7 +25,17 @@ constexpr int32_t sharpen_channel(int32_t left, int32_t c, int32_t right) {
   return clamp_byte(2 * c - ((left + right) >> 1));
 }
 
-constexpr uint32_t sharpen_pixel(uint32_t left, uint32_t p, uint32_t right) {
+// The same rule on the word's bytes at once: 2c - h is c + (c - h) where c >= h and c - (h - c)
+// where c < h, each step saturating, so the clamp comes free. Alpha is the pixel's own.
+inline uint32_t sharpen_bytes(uint32_t left, uint32_t p, uint32_t right) {
+  const uint32_t h = bytes::halving_add(left, right);
+  const uint32_t s = bytes::saturating_sub(bytes::saturating_add(p, bytes::saturating_sub(p, h)),
+                                           bytes::saturating_sub(h, p));
+  return (s & 0x00FFFFFFu) | (p & 0xFF000000u);
+}
+
+inline uint32_t sharpen_pixel(uint32_t left, uint32_t p, uint32_t right) {
+  if constexpr (schedule::kSharpenInBytes) return sharpen_bytes(left, p, right);
   return pack(p, sharpen_channel(red_of(left), red_of(p), red_of(right)),
               sharpen_channel(green_of(left), green_of(p), green_of(right)),
               sharpen_channel(blue_of(left), blue_of(p), blue_of(right)));

@@ -15,9 +15,39 @@ namespace pfx::neon {
 // blocks on either side (the source's, kept in registers, so the call may work in place), then
 // clamp(2c - ((l + r) >> 1)) per channel: the halving add is the mean exactly, and 2c - mean
 // lies in -255..510.
+namespace {
+
+// Without a mask the pixels stay interleaved, four to a register: the neighbours are the words
+// on either side, and the rule works on all bytes at once, 2c - h being c + (c - h) where c >= h
+// and c - (h - c) where c < h, each step saturating (the clamp comes free). Alpha is put back
+// from the source.
+size_t sharpen_row_whole(const uint32_t* src, uint32_t* dst, size_t w, uint32_t& left) {
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(src);
+  uint8_t* out = reinterpret_cast<uint8_t*>(dst);
+  const uint8x16_t alpha = vreinterpretq_u8_u32(vdupq_n_u32(0xFF000000u));
+  // prev holds the four source columns before the block (only its last lane is read), cur the
+  // block's, next the four after it.
+  uint8x16_t prev = vreinterpretq_u8_u32(vdupq_n_u32(src[0]));
+  uint8x16_t cur = vld1q_u8(in + 4);  // columns 1..4
+  size_t x = 1;
+  for (; x + 8 <= w; x += 4) {
+    const uint8x16_t next = vld1q_u8(in + 4 * (x + 4));
+    const uint8x16_t mean = vhaddq_u8(vextq_u8(prev, cur, 12), vextq_u8(cur, next, 4));
+    const uint8x16_t up = vqaddq_u8(cur, vqsubq_u8(cur, mean));
+    vst1q_u8(out + 4 * x, vbslq_u8(alpha, cur, vqsubq_u8(up, vqsubq_u8(mean, cur))));
+    prev = cur;
+    cur = next;
+  }
+  left = vgetq_lane_u32(vreinterpretq_u32_u8(prev), 3);
+  return x;
+}
+
+}  // namespace
+
 size_t sharpen_row(const uint32_t* src, const uint8_t* mask, uint32_t* dst, size_t w,
                    uint32_t& left) {
   if (w < 18) return 1;
+  if (mask == nullptr) return sharpen_row_whole(src, dst, w, left);
   const uint8_t* in = reinterpret_cast<const uint8_t*>(src);
   uint8_t* out = reinterpret_cast<uint8_t*>(dst);
   // prev holds the eight source columns before the block (only its last lane is read), cur the

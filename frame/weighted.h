@@ -11,6 +11,7 @@
 
 #include "frame/frame.h"
 #include "frame/kernel.h"
+#include "frame/schedule.h"
 
 namespace pfx {
 
@@ -35,11 +36,20 @@ void weighted_rows(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int3
     const size_t at = static_cast<size_t>(y) * w + static_cast<size_t>(r.left);
     const uint8_t* row_mask = mask == nullptr ? nullptr : mask + at;
     const size_t done = vector ? kernel(Run{src + at, row_mask, dst + at, count}, r.left, base) : 0;
-    for (size_t k = done; k < count; ++k) {
-      const uint32_t p = src[at + k];
-      dst[at + k] = row_mask == nullptr || row_mask[k] == 1
-                        ? rule(p, weights.weight(base, r.left + static_cast<int32_t>(k)))
-                        : p;
+    if constexpr (schedule::kWeightedColumnCounter) {
+      int32_t x = r.left + static_cast<int32_t>(done);
+      for (size_t k = done; k < count; ++k, ++x) {
+        const uint32_t p = src[at + k];
+        dst[at + k] =
+            row_mask == nullptr || row_mask[k] == 1 ? rule(p, weights.weight(base, x)) : p;
+      }
+    } else {
+      for (size_t k = done; k < count; ++k) {
+        const uint32_t p = src[at + k];
+        dst[at + k] = row_mask == nullptr || row_mask[k] == 1
+                          ? rule(p, weights.weight(base, r.left + static_cast<int32_t>(k)))
+                          : p;
+      }
     }
   }
 }

@@ -68,10 +68,16 @@ class DividedVignette : public FallOff {
   DividedVignette(int32_t width, int32_t height)
       : FallOff(width, height, uint32_t{1} << 28, factor(width >> 1), factor(height >> 1), 7, 4) {}
 
+  // Full scale at every pixel (zero factors), for an image without a border to fall off toward:
+  // a loop then needs no test of its own for that case.
+  static DividedVignette full_scale() { return DividedVignette(); }
+
   // Each colour channel times weight / 2^20.
   static constexpr int32_t kShift = 20;
 
  private:
+  DividedVignette() : FallOff(2, 2, uint32_t{1} << 28, 0, 0, 7, 4) {}
+
   static uint32_t factor(int32_t half) {
     return static_cast<uint32_t>((int64_t{1} << 28) / (int64_t{half} * half));
   }

@@ -76,7 +76,8 @@ void vintage_rows_in_passes(const uint32_t* src, const uint8_t* mask, uint32_t* 
 
 // Only the vignette depends on the image.
 VintageLook::VintageLook(int32_t width, int32_t height)
-    : vignette_(width < 2 || height < 2 ? 2 : width, width < 2 || height < 2 ? 2 : height),
+    : vignette_(width < 2 || height < 2 ? DividedVignette::full_scale()
+                                        : DividedVignette(width, height)),
       flat_(width < 2 || height < 2) {}
 
 }  // namespace pfx

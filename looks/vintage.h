@@ -98,11 +98,10 @@ class VintageLook {
   }
 
   // The vignette's base of row y, and the weight of column x in it. An image narrower or lower
-  // than 2 pixels has no border to fall off toward: every weight is full scale.
-  uint32_t row(int32_t y) const { return flat_ ? 0 : vignette_.row(y); }
-  uint32_t weight(uint32_t base, int32_t x) const {
-    return flat_ ? uint32_t{1} << 20 : vignette_.weight(base, x);
-  }
+  // than 2 pixels has no border to fall off toward: its vignette is full scale everywhere, with
+  // no test per pixel.
+  uint32_t row(int32_t y) const { return vignette_.row(y); }
+  uint32_t weight(uint32_t base, int32_t x) const { return vignette_.weight(base, x); }
 
   const Brightness& brightness() const { return brightness_; }
   const DividedVignette& vignette() const { return vignette_; }

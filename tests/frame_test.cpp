@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "frame/byte_lanes.h"
 #include "photofx.h"
 #include "support/images.h"
 
@@ -43,6 +44,28 @@ TEST(PartialFrame, BoundsAndMaskSelectThePixels) {
         const bool edited = selected && x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
         EXPECT_EQ(dst[static_cast<size_t>(y * kW + x)], edited ? kBright : kGrey) << x << "," << y;
       }
+    }
+  }
+}
+
+// Every pair of bytes in every lane, the other lanes holding other pairs, against the rule per
+// byte: a carry or borrow leaking into the next lane, or a wrong saturation, shows.
+TEST(ByteLanes, EveryPairOfBytesInEveryLane) {
+  for (uint32_t a = 0; a < 256; ++a) {
+    for (uint32_t b = 0; b < 256; ++b) {
+      const uint32_t as[4] = {a, 255 - a, b, (a * 7 + 3) & 255};
+      const uint32_t bs[4] = {b, 255 - b, a, (b * 5 + 1) & 255};
+      uint32_t wa = 0, wb = 0, mean = 0, sum = 0, diff = 0;
+      for (int lane = 0; lane < 4; ++lane) {
+        const uint32_t x = as[lane], y = bs[lane];
+        wa |= x << (8 * lane), wb |= y << (8 * lane);
+        mean |= ((x + y) >> 1) << (8 * lane);
+        sum |= (x + y > 255 ? 255 : x + y) << (8 * lane);
+        diff |= (x > y ? x - y : 0) << (8 * lane);
+      }
+      ASSERT_EQ(pfx::bytes::halving_add(wa, wb), mean) << a << " " << b;
+      ASSERT_EQ(pfx::bytes::saturating_add(wa, wb), sum) << a << " " << b;
+      ASSERT_EQ(pfx::bytes::saturating_sub(wa, wb), diff) << a << " " << b;
     }
   }
 }

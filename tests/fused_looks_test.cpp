@@ -1,8 +1,8 @@
-// The looks made in one pass over the pixels against the forms they fuse: vintage against its 22
-// exported passes run one after another, and the partial variants made without a scratch image
-// against the full look composited through the mask. Images of awkward sizes whose first pixels
-// run through every channel value, so every folded table entry and every vector block and tail
-// is seen, on every instruction-set path.
+// Vintage made in one pass over the pixels against its 22 exported passes run one after another,
+// on images of awkward sizes whose first pixels run through every channel value, so every folded
+// table entry and every vector block and tail is seen, on every instruction-set path. (The
+// partial variants of the looks are held by the goldens in every bounds mode, with mask bytes 0,
+// 1, 2 and 255, and by the bounds sweep on every path.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,12 +13,7 @@
 
 namespace {
 
-using pfx::test::Mask;
 using pfx::test::Pixels;
-
-struct Bounds {
-  int32_t left, right, top, bottom;
-};
 
 struct Size {
   int32_t w, h;
@@ -77,54 +72,6 @@ TEST_P(FusedLooks, VintageGivesItsTwentyTwoPasses) {
     out = src;
     fx_apply_vintage(out.data(), out.data(), s.w, s.h);
     ASSERT_EQ(out, want) << "in place";
-  }
-}
-
-using Full = void (*)(const uint32_t*, uint32_t*, int32_t, int32_t);
-using Partial = void (*)(const uint32_t*, const uint8_t*, uint32_t*, int32_t, int32_t, int32_t,
-                         int32_t, int32_t, int32_t);
-
-TEST_P(FusedLooks, PartialVariantsCompositeTheFullLook) {
-  const struct {
-    const char* name;
-    Full full;
-    Partial partial;
-  } looks[] = {{"retro", fx_apply_retro, fx_apply_retro_partial},
-               {"sunshine", fx_apply_sunshine, fx_apply_sunshine_partial},
-               {"bluewash", fx_apply_bluewash, fx_apply_bluewash_partial},
-               {"nostalgia", fx_apply_nostalgia, fx_apply_nostalgia_partial},
-               {"yellow glow", fx_apply_yellowglow, fx_apply_yellowglow_partial},
-               {"vintage", fx_apply_vintage, fx_apply_vintage_partial}};
-  constexpr uint32_t kUntouched = 0xA5A5A5A5u;
-  uint64_t seed = 600;
-  for (const auto& look : looks) {
-    for (const Size s : {Size{17, 3}, Size{61, 19}}) {
-      const Pixels src = every_value_image(s, ++seed);
-      const Mask mask = pfx::test::random_mask(s.w, s.h, ++seed);
-      Pixels full(src.size());
-      look.full(src.data(), full.data(), s.w, s.h);
-      const Bounds bounds[] = {{1, s.w - 2, 1, s.h - 1},
-                               {-3, s.w / 2, -1, s.h + 4},
-                               {s.w + 1, s.w + 5, 0, 1},
-                               {4, 2, 0, 0}};
-      for (const auto& b : bounds) {
-        SCOPED_TRACE(testing::Message()
-                     << look.name << " " << s.w << "x" << s.h << " bounds " << b.left << " "
-                     << b.right << " " << b.top << " " << b.bottom);
-        Pixels want = full;
-        if (b.left <= b.right) {
-          for (size_t i = 0; i < src.size(); ++i) {
-            const int32_t x = static_cast<int32_t>(i) % s.w, y = static_cast<int32_t>(i) / s.w;
-            const bool inside = x >= b.left && x <= b.right && y >= b.top && y <= b.bottom;
-            want[i] = !inside ? kUntouched : (mask[i] == 1 ? full[i] : src[i]);
-          }
-        }
-        Pixels out(src.size(), kUntouched);
-        look.partial(src.data(), mask.data(), out.data(), s.w, s.h, b.left, b.right, b.top,
-                     b.bottom);
-        ASSERT_EQ(out, want);
-      }
-    }
   }
 }
 

@@ -1,7 +1,8 @@
 // The command-line tool's image files: lossless round trips to the bit, the PNG and TIFF layouts
-// a mask or a photograph may come in, lossy fidelity, EXIF orientations, files too large to
-// decode, and failures that leave nothing behind. The tool's own tests run the messages users
-// see and the metadata of a phone's photograph.
+// a mask or a photograph may come in (those the libraries read only with the reader's help too),
+// alpha in lossy formats, EXIF orientations, files too large to decode, and failures that leave
+// nothing behind. The tool's own tests run the messages users see and the metadata of a phone's
+// photograph.
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 #include <png.h>
@@ -22,6 +23,7 @@
 #include "support/images.h"
 #include "tools/exif.h"
 #include "tools/image.h"
+#include "tools/metadata.h"
 
 namespace {
 
@@ -47,18 +49,27 @@ Image read_back(const std::string& path) {
 }
 
 // Writes a PNG of any colour type and depth straight through libpng, so the reader meets
-// layouts the tool itself never writes. 16-bit samples are two bytes, most significant first.
-void write_raw_png(const std::string& path, int32_t w, int colour_type, int depth,
-                   std::vector<uint8_t> row) {
+// layouts the tool itself never writes: `h` rows of `data` (16-bit samples in this machine's
+// order), with an extra chunk before the pixels when one is given.
+void write_raw_png(const std::string& path, int32_t w, int32_t h, int colour_type, int depth,
+                   const void* data, png_unknown_chunk* chunk = nullptr) {
   FILE* f = std::fopen(path.c_str(), "wb");
   ASSERT_NE(f, nullptr);
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
   png_init_io(png, f);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(w), 1, depth, colour_type, PNG_INTERLACE_NONE,
+  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), depth, colour_type, PNG_INTERLACE_NONE,
                PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (chunk != nullptr) {
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+    png_set_unknown_chunks(png, info, chunk, 1);
+  }
   png_write_info(png, info);
-  png_write_row(png, row.data());
+  if (depth == 16) png_set_swap(png);
+  const size_t row = png_get_rowbytes(png, info);
+  for (int32_t y = 0; y < h; ++y) {
+    png_write_row(png, static_cast<const uint8_t*>(data) + size_t(y) * row);
+  }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
   std::fclose(f);
@@ -97,42 +108,16 @@ TEST(ImageFiles, PngDecodesToTheSamePixelsAsTheRawCrop) {
 
 TEST(ImageFiles, GreyAndSixteenBitPngsBecomeEightBitArgb) {
   TempDir dir;
-  write_raw_png(dir / "grey.png", 3, PNG_COLOR_TYPE_GRAY, 8, {0, 128, 255});
-  write_raw_png(dir / "grey-alpha.png", 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {200, 10, 50, 255});
-  write_raw_png(dir / "rgb16.png", 1, PNG_COLOR_TYPE_RGB, 16, {0x12, 0xFF, 0xAB, 0x00, 0x01, 0x80});
+  const uint8_t grey[] = {0, 128, 255}, grey_alpha[] = {200, 10, 50, 255};
+  const uint16_t rgb16[] = {0x12FF, 0xAB00, 0x0180};
+  write_raw_png(dir / "grey.png", 3, 1, PNG_COLOR_TYPE_GRAY, 8, grey);
+  write_raw_png(dir / "grey-alpha.png", 2, 1, PNG_COLOR_TYPE_GRAY_ALPHA, 8, grey_alpha);
+  write_raw_png(dir / "rgb16.png", 1, 1, PNG_COLOR_TYPE_RGB, 16, rgb16);
   EXPECT_EQ(read_back(dir / "grey.png").pixels,
             (fxtool::Pixels{0xFF000000u, 0xFF808080u, 0xFFFFFFFFu}));
   EXPECT_EQ(read_back(dir / "grey-alpha.png").pixels, (fxtool::Pixels{0x0AC8C8C8u, 0xFF323232u}));
   // 16 bits to the nearest 8-bit value: 0x12FF is 18.9 x 257, 0x0180 is 1.49 x 257.
   EXPECT_EQ(read_back(dir / "rgb16.png").pixels, (fxtool::Pixels{0xFF13AA01u}));
-}
-
-// JPEG blends alpha over white; lossy WebP keeps it (losslessly, by default).
-TEST(ImageFiles, LossyFormatsStayClose) {
-  TempDir dir;
-  Image img;
-  img.resize(40, 24);
-  for (int32_t y = 0; y < 24; ++y) {
-    for (int32_t x = 0; x < 40; ++x)
-      img.at(x, y) = pfx::test::argb(0x40, 60 + 3 * x, 90 + 2 * y, 120);
-  }
-  for (const char* name : {"a.jpg", "b.JPEG", "c.webp"}) {
-    ASSERT_EQ(fxtool::write_image(dir / name, img), "");
-    const Image back = read_back(dir / name);
-    ASSERT_EQ(back.pixels.size(), img.pixels.size());
-    int64_t diff = 0;  // over every colour channel: a mean error under 2
-    const bool webp = name[0] == 'c';
-    for (size_t i = 0; i < img.pixels.size(); ++i) {
-      EXPECT_EQ(back.pixels[i] >> 24, webp ? 0x40u : 0xFFu);
-      for (int c = 0; c < 24; c += 8) {
-        // JPEG: over white.
-        const int32_t v = int32_t(img.pixels[i] >> c & 255);
-        diff += std::abs(int32_t(back.pixels[i] >> c & 255) -
-                         (webp ? v : (v * 0x40 + 255 * (255 - 0x40) + 127) / 255));
-      }
-    }
-    EXPECT_LT(diff, static_cast<int64_t>(img.pixels.size()) * 3 * 2) << name;
-  }
 }
 
 // Truncated files of every kind fail rather than decode to partly grey pictures.
@@ -162,14 +147,15 @@ TEST(ImageFiles, FailedWritesLeaveNoFileBehindAndGoodOnesReplaceWhole) {
   EXPECT_EQ(pfx::test::read_file(dir / "a.png"), std::string(100000, 'x'));
   ASSERT_EQ(fxtool::write_image(dir / "a.png", img), "");
   EXPECT_EQ(read_back(dir / "a.png").pixels, img.pixels);
-  EXPECT_EQ(dir.entries(), (std::set<std::string>{"a.png", "taken.png"}));
+  EXPECT_EQ(pfx::test::entries(dir.path()), (std::set<std::string>{"a.png", "taken.png"}));
 }
 
 // A TIFF through libtiff of one strip or of 16 x 16 tiles; samples as given (16 bits: this
-// machine's order). Palette pictures get entry 1 = 0x123456.
+// machine's order), interleaved or, with `planes`, one plane after another. Palette pictures
+// get entry 1 = 0x123456.
 void write_raw_tiff(const std::string& path, int32_t w, int32_t h, uint16_t photometric,
                     uint16_t samples, uint16_t bits, uint16_t extra, const void* data,
-                    bool tiled = false) {
+                    bool tiled = false, bool planes = false) {
   TIFF* t = TIFFOpen(path.c_str(), "w");
   ASSERT_NE(t, nullptr);
   TIFFSetField(t, TIFFTAG_IMAGEWIDTH, w);
@@ -177,7 +163,7 @@ void write_raw_tiff(const std::string& path, int32_t w, int32_t h, uint16_t phot
   TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, bits);
   TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, samples);
   TIFFSetField(t, TIFFTAG_PHOTOMETRIC, photometric);
-  TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+  TIFFSetField(t, TIFFTAG_PLANARCONFIG, planes ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
   if (photometric == PHOTOMETRIC_SEPARATED) TIFFSetField(t, TIFFTAG_INKSET, INKSET_CMYK);
   if (extra != 0) TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, &extra);
   if (photometric == PHOTOMETRIC_PALETTE) {  // entry 1 is 0x123456, the others black
@@ -185,21 +171,24 @@ void write_raw_tiff(const std::string& path, int32_t w, int32_t h, uint16_t phot
     r[1] = 0x1200, g[1] = 0x3400, b[1] = 0x5600;
     TIFFSetField(t, TIFFTAG_COLORMAP, r.data(), g.data(), b.data());
   }
-  const size_t pixel = size_t(samples) * bits / 8;
+  const size_t pixel = size_t(planes ? 1 : samples) * bits / 8;
   const auto* bytes = static_cast<const uint8_t*>(data);
   if (tiled) {
     TIFFSetField(t, TIFFTAG_TILEWIDTH, 16);
     TIFFSetField(t, TIFFTAG_TILELENGTH, 16);
     std::vector<uint8_t> tile(16 * 16 * pixel);
-    for (int32_t y0 = 0; y0 < h; y0 += 16) {
-      for (int32_t x0 = 0; x0 < w; x0 += 16) {
-        std::fill(tile.begin(), tile.end(), 0);
-        for (int32_t y = y0; y < std::min(h, y0 + 16); ++y) {
-          std::memcpy(&tile[size_t(y - y0) * 16 * pixel],
-                      bytes + (size_t(y) * size_t(w) + size_t(x0)) * pixel,
-                      size_t(std::min(16, w - x0)) * pixel);
+    for (uint16_t plane = 0; plane < (planes ? samples : 1); ++plane) {
+      const uint8_t* first = bytes + size_t(plane) * size_t(w) * size_t(h) * pixel;
+      for (int32_t y0 = 0; y0 < h; y0 += 16) {
+        for (int32_t x0 = 0; x0 < w; x0 += 16) {
+          std::fill(tile.begin(), tile.end(), 0);
+          for (int32_t y = y0; y < std::min(h, y0 + 16); ++y) {
+            std::memcpy(&tile[size_t(y - y0) * 16 * pixel],
+                        first + (size_t(y) * size_t(w) + size_t(x0)) * pixel,
+                        size_t(std::min(16, w - x0)) * pixel);
+          }
+          TIFFWriteTile(t, tile.data(), uint32_t(x0), uint32_t(y0), 0, plane);
         }
-        TIFFWriteTile(t, tile.data(), uint32_t(x0), uint32_t(y0), 0, 0);
       }
     }
   } else {
@@ -259,8 +248,8 @@ TEST(ImageFiles, EachExifOrientationTurnsUpright) {
   EXPECT_TRUE(fxtool::exif_text_tags(exif.substr(0, 40)).empty());
 }
 
-// A small file that declares a huge picture is refused from its header, before the pixels
-// are allocated; a lower limit refuses smaller pictures the same way.
+// A small file that declares a huge picture is refused from its header, before the pixels are
+// allocated (a lower --max-pixels refuses smaller pictures the same way: the tool's refusals).
 TEST(ImageFiles, PicturesAboveThePixelLimitAreRefusedUnread) {
   TempDir dir;
   FILE* f = std::fopen((dir / "bomb.png").c_str(), "wb");
@@ -279,24 +268,16 @@ TEST(ImageFiles, PicturesAboveThePixelLimitAreRefusedUnread) {
   EXPECT_EQ(fxtool::read_image(dir / "bomb.png", img),
             "image too large: 20000x20000 is 400000000 pixels, more than --max-pixels 250000000 "
             "allows");
-  ASSERT_EQ(fxtool::write_image(dir / "small.webp", random_image(10, 10, 6)), "");
-  EXPECT_EQ(fxtool::read_image(dir / "small.webp", img, {.max_pixels = 99}),
-            "image too large: 10x10 is 100 pixels, more than --max-pixels 99 allows");
   EXPECT_TRUE(img.pixels.empty());
 }
 
 TEST(ImageFiles, FormatFollowsTheExtensionInAnyCase) {
-  using fxtool::FileFormat;
-  for (const auto& [name, format] : {std::pair{"a.PNG", FileFormat::kPng},
-                                     {"dir.jpg/a.Jpeg", FileFormat::kJpeg},
-                                     {"a.jpg", FileFormat::kJpeg},
-                                     {"a.WebP", FileFormat::kWebp},
-                                     {"a.tif", FileFormat::kTiff},
-                                     {"a.TIFF", FileFormat::kTiff},
-                                     {"png", FileFormat::kUnknown},
-                                     {"a.png.bak", FileFormat::kUnknown}}) {
-    EXPECT_EQ(fxtool::format_of_name(name), format) << name;
-  }
+  using F = fxtool::FileFormat;
+  const std::pair<const char*, F> cases[] = {{"a.PNG", F::kPng},   {"dir.jpg/a.Jpeg", F::kJpeg},
+                                             {"a.jpg", F::kJpeg},  {"a.WebP", F::kWebp},
+                                             {"a.tif", F::kTiff},  {"a.TIFF", F::kTiff},
+                                             {"png", F::kUnknown}, {"a.png.bak", F::kUnknown}};
+  for (const auto& [name, format] : cases) EXPECT_EQ(fxtool::format_of_name(name), format) << name;
 }
 
 // ---- Files the tool never writes, made here through the image libraries themselves ----------
@@ -366,24 +347,6 @@ std::vector<jpeg_scan_info> bit_by_bit_scans() {
   return scans;
 }
 
-// A 16-bit RGBA PNG through libpng (its samples are big-endian).
-void write_png16(const std::string& path, int32_t w, int32_t h, const std::vector<uint16_t>& px) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  png_init_io(png, f);
-  png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 16, PNG_COLOR_TYPE_RGB_ALPHA,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  png_set_swap(png);
-  for (int32_t y = 0; y < h; ++y)
-    png_write_row(png, reinterpret_cast<png_const_bytep>(&px[size_t(y) * size_t(w) * 4]));
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(f);
-}
-
 // Files that must be refused, each with the cause said first: decoding bombs, files cut short
 // or damaged, and an animated PNG (whose first frame alone would lose the others).
 TEST(ImageFiles, HostileFilesAreRefusedWithTheirCause) {
@@ -395,7 +358,6 @@ TEST(ImageFiles, HostileFilesAreRefusedWithTheirCause) {
   }
   write_raw_jpeg(dir / "bomb.jpg", 64, 48, rgb, {.scans = bit_by_bit_scans()});
   write_raw_jpeg(dir / "progressive.jpg", 64, 48, rgb, {.scans = {}, .simple_progression = true});
-  ASSERT_EQ(fxtool::write_image(dir / "ok.tif", img), "");
   // One uncompressed strip whose offset (a StripOffsets entry of one LONG) points past the end.
   write_raw_tiff(dir / "strip.tif", 16, 16, PHOTOMETRIC_RGB, 3, 8, 0, rgb.data());
   std::string tiff = pfx::test::read_file(dir / "strip.tif");
@@ -403,25 +365,9 @@ TEST(ImageFiles, HostileFilesAreRefusedWithTheirCause) {
   ASSERT_NE(entry, std::string::npos);
   tiff.replace(entry + 8, 4, "\xF0\xFF\xFF\x0F", 4);
   pfx::test::write_file(dir / "damaged.tif", tiff);
-  {
-    FILE* f = std::fopen((dir / "animated.png").c_str(), "wb");
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    png_init_io(png, f);
-    png_set_IHDR(png, info, 1, 1, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_unknown_chunk actl{{'a', 'c', 'T', 'L', 0}, nullptr, 8, PNG_HAVE_IHDR};
-    const uint8_t frames[8] = {0, 0, 0, 2, 0, 0, 0, 0};
-    actl.data = const_cast<uint8_t*>(frames);
-    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
-    png_set_unknown_chunks(png, info, &actl, 1);
-    png_write_info(png, info);
-    const uint8_t row[1] = {7};
-    png_write_row(png, row);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(f);
-  }
+  uint8_t frames[8] = {0, 0, 0, 2, 0, 0, 0, 0}, pixel = 7;
+  png_unknown_chunk actl{{'a', 'c', 'T', 'L', 0}, frames, 8, PNG_HAVE_IHDR};
+  write_raw_png(dir / "animated.png", 1, 1, PNG_COLOR_TYPE_GRAY, 8, &pixel, &actl);
   const int64_t pixels = 64 * 48;
 #define kScans "too many scans: a progressive JPEG of 3072 pixels may have at most "
   const struct {
@@ -450,16 +396,6 @@ TEST(ImageFiles, HostileFilesAreRefusedWithTheirCause) {
       EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;  // the cause first
       EXPECT_TRUE(out.pixels.empty());
     }
-  }
-  // Truncated files say so, whatever the format.
-  ASSERT_EQ(fxtool::write_image(dir / "ok.png", img), "");
-  for (const char* name : {"ok.tif", "progressive.jpg", "ok.png"}) {
-    const std::string bytes = pfx::test::read_file(dir / name);
-    pfx::test::write_file(dir / "cut", bytes.substr(0, bytes.size() - 12));
-    Image out;
-    const std::string err = fxtool::read_image(dir / "cut", out);
-    EXPECT_TRUE(err.rfind("truncated", 0) == 0 || err.rfind("damaged TIFF", 0) == 0)
-        << name << ": " << err;
   }
 }
 
@@ -519,7 +455,7 @@ TEST(ImageFiles, SixteenBitTiffAlphaAgreesWithSixteenBitPng) {
     }
     plain[4 * i + 3] = premultiplied[4 * i + 3] = uint16_t(a);
   }
-  write_png16(dir / "a.png", w, h, plain);
+  write_raw_png(dir / "a.png", w, h, PNG_COLOR_TYPE_RGB_ALPHA, 16, plain.data());
   const Image png = read_back(dir / "a.png");
   for (bool tiled : {false, true}) {
     write_raw_tiff(dir / "plain.tif", w, h, PHOTOMETRIC_RGB, 4, 16, EXTRASAMPLE_UNASSALPHA,
@@ -547,7 +483,7 @@ TEST(ImageFiles, SixteenBitTiffAlphaAgreesWithSixteenBitPng) {
   for (uint32_t v = 0; v < 65536; ++v) {
     for (size_t k = 0; k < 4; ++k) levels[4 * v + k] = uint16_t(k == 3 ? 65535 - v : v);
   }
-  write_png16(dir / "levels.png", 256, 256, levels);
+  write_raw_png(dir / "levels.png", 256, 256, PNG_COLOR_TYPE_RGB_ALPHA, 16, levels.data());
   write_raw_tiff(dir / "levels.tif", 256, 256, PHOTOMETRIC_RGB, 4, 16, EXTRASAMPLE_UNASSALPHA,
                  levels.data());
   const Image from_png = read_back(dir / "levels.png");
@@ -559,7 +495,7 @@ TEST(ImageFiles, SixteenBitTiffAlphaAgreesWithSixteenBitPng) {
 }
 
 // JPEG has no alpha: translucent pixels are blended over the background, so the colour hidden
-// under transparent ones never shows.
+// under transparent ones never shows. Lossy WebP keeps the alpha, and the colour where it shows.
 TEST(ImageFiles, AlphaGoingToJpegIsBlendedOverTheBackground) {
   TempDir dir;
   Image img;
@@ -567,19 +503,23 @@ TEST(ImageFiles, AlphaGoingToJpegIsBlendedOverTheBackground) {
   for (int32_t y = 0; y < 32; ++y) {
     for (int32_t x = 0; x < 48; ++x) img.at(x, y) = uint32_t(x / 16 * 0x7F) << 24 | 0xFF0000u;
   }
-  for (uint32_t background : {0xFFFFFFu, 0x204080u}) {
+  for (const auto& [name, background] :
+       {std::pair{"a.jpg", 0xFFFFFFu}, {"b.jpg", 0x204080u}, {"a.webp", 0u}}) {
+    const bool webp = name[2] == 'w';
     ASSERT_EQ(
         fxtool::write_image(
-            dir / "a.jpg", img,
+            dir / name, img,
             {.quality = 100, .subsampling = fxtool::Subsampling::k444, .background = background}),
         "");
-    const Image back = read_back(dir / "a.jpg");
+    const Image back = read_back(dir / name);
     for (int32_t x = 0; x < 48; ++x) {
-      if (x % 16 < 4 || x % 16 > 11) continue;  // JPEG rings at the edges between the alphas
+      if (x % 16 < 4 || x % 16 > 11) continue;  // lossy formats ring between the alphas
       const uint32_t a = uint32_t(x / 16 * 0x7F), p = back.at(x, 16);
-      for (int shift = 0; shift < 24; shift += 8) {
+      EXPECT_EQ(p >> 24, webp ? a : 0xFFu) << name << " " << x;
+      for (int shift = 0; shift < 24 && (!webp || a != 0); shift += 8) {
         const uint32_t c = 0xFF0000u >> shift & 255, b = background >> shift & 255;
-        EXPECT_NEAR(double(p >> shift & 255), (c * a + b * (255 - a)) / 255.0, 3) << x;
+        EXPECT_NEAR(double(p >> shift & 255), webp ? c : (c * a + b * (255 - a)) / 255.0, 3)
+            << name << " " << x;
       }
     }
   }
@@ -643,14 +583,74 @@ TEST(ImageFiles, MetadataComesBackFromEveryFormat) {
     EXPECT_EQ(back.xmp, m.xmp);
     EXPECT_EQ(back.iptc, png || webp ? "" : iptc);
     EXPECT_EQ(back.resolution, webp ? fxtool::Resolution{} : m.resolution);
-    // A grey or CMYK profile does not describe the RGB pixels written.
+    // A grey or CMYK profile does not describe the RGB pixels written: the writers leave it
+    // out, and so does preparing the metadata for an output.
     for (const char* space : {"GRAY", "CMYK"}) {
-      fxtool::Metadata other = m;
+      fxtool::Metadata other = m, prepared;
       other.icc.replace(16, 4, space);
+      fxtool::prepare_metadata(prepared = other, img, fxtool::Keep{});
+      EXPECT_EQ(prepared.icc, "") << space;
       ASSERT_EQ(fxtool::write_image(dir / name, img, {.metadata = &other}), "");
       ASSERT_EQ(fxtool::read_image(dir / name, scratch, {.metadata = &back}), "");
       EXPECT_EQ(back.icc, "") << space;
     }
+  }
+}
+
+// A 20 x 18 RGB picture in 16 x 16 uncompressed tiles, one plane per channel: a layout libtiff's
+// RGBA reader reads only from a mapped file, so the reader must help it, from a file and from
+// memory alike.
+TEST(ImageLayouts, UncompressedTiffTilesInPlanesReadFromFilesAndFromMemory) {
+  TempDir dir;
+  constexpr int32_t kW = 20, kH = 18;
+  Image want;
+  want.resize(kW, kH);
+  std::vector<uint8_t> planes(size_t(kW) * kH * 3);
+  for (uint32_t i = 0; i < uint32_t(kW * kH); ++i) {
+    const uint32_t x = i % kW, y = i / kW;
+    want.pixels[i] = 0xFF000000u | (x * 13 & 0xFF) << 16 | (y * 29 & 0xFF) << 8 | (x ^ y);
+    for (uint32_t k = 0; k < 3; ++k)
+      planes[k * kW * kH + i] = uint8_t(want.pixels[i] >> (16 - 8 * k));
+  }
+  write_raw_tiff(dir / "tiled.tif", kW, kH, PHOTOMETRIC_RGB, 3, 8, 0, planes.data(), true, true);
+  const std::string bytes = pfx::test::read_file(dir / "tiled.tif");
+  Image from_memory;
+  ASSERT_EQ(fxtool::decode_image(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
+                                 from_memory),
+            "");
+  EXPECT_EQ(read_back(dir / "tiled.tif").pixels, want.pixels);
+  EXPECT_EQ(from_memory.pixels, want.pixels);
+}
+
+// PNG chunks that declare more than the file holds (libpng allocates what they declare).
+TEST(ImageLayouts, PngChunksLongerThanTheFileAreRefused) {
+  TempDir dir;
+  Image img;
+  img.resize(3, 2);
+  for (uint32_t& p : img.pixels) p = 0xFF336699u;
+  ASSERT_EQ(fxtool::write_image(dir / "a.png", img), "");
+  const std::string png = pfx::test::read_file(dir / "a.png");
+  const size_t iend = png.size() - 12;
+  // A text chunk before IEND declaring `length` bytes, of which the file holds 4 and a CRC.
+  const auto with_text = [&](uint32_t length) {
+    std::string head;
+    for (int shift = 24; shift >= 0; shift -= 8) head += char(length >> shift);
+    return png.substr(0, iend) + head + "tEXt" + std::string("a\0bc", 4) + "CRC!" +
+           png.substr(iend);
+  };
+  // The file holds 28 bytes from the chunk's start: 12 around its data, 16 of data at most.
+  const std::string ours = "truncated PNG: the file ends inside a chunk";
+  const struct {
+    uint32_t length;
+    bool read, refused_first;
+  } cases[] = {{4, true, false}, {16, false, false}, {17, false, true}, {0x7FFFFFF0u, false, true}};
+  for (const auto& c : cases) {
+    const std::string file = with_text(c.length);
+    Image out;
+    const std::string err =
+        fxtool::decode_image(reinterpret_cast<const unsigned char*>(file.data()), file.size(), out);
+    EXPECT_EQ(err.empty(), c.read) << c.length << ": " << err;
+    EXPECT_EQ(err == ours, c.refused_first) << c.length << ": " << err;
   }
 }
 

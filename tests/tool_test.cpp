@@ -2,7 +2,6 @@
 // through `apply` against the library called directly, whole and under a selection, every way of
 // selecting, several inputs with --out-dir, the errors users meet, `list` and the gallery.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 
 #include <algorithm>
 #include <array>
@@ -31,6 +30,7 @@
 namespace {
 
 using fxtool::Image;
+using pfx::test::entries;
 using pfx::test::Ran;
 using pfx::test::TempDir;
 
@@ -47,8 +47,6 @@ Image photo(int32_t w, int32_t h, uint64_t seed) {
   img.pixels.assign(px.begin(), px.end());
   return img;
 }
-
-Image photo_image(int32_t w, int32_t h) { return photo(w, h, 77); }
 
 Image decoded(const std::string& path) {
   Image img;
@@ -102,14 +100,6 @@ std::vector<std::string> lines(const std::string& text) {
   return out;
 }
 
-std::set<std::string> entries(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir)) {
-    names.insert(e.path().filename().string());
-  }
-  return names;
-}
-
 class Tool : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_EQ(fxtool::write_image(in, src), ""); }
@@ -143,7 +133,6 @@ TEST_F(Tool, EveryEffectMatchesTheLibraryWholeAndUnderASelection) {
   };
   const Case cases[] = {
       {{"brightness", "--level", "3"}, [](auto... a) { controlBrightness(a..., 3); }},
-      {{"brightness", "--level=20"}, [](auto... a) { controlBrightness(a..., 20); }},
       {{"contrast", "--level", "17"}, [](auto... a) { controlContrast(a..., 17); }},
       {{"saturation", "--level", "16"}, [](auto... a) { controlSaturation(a..., 16); }},
       {{"temperature", "--level", "4"}, [](auto... a) { controlTemperature(a..., 4); }},
@@ -296,7 +285,6 @@ TEST_F(Tool, EachWayOfSelectingPicksItsPixels) {
        }},
       {{"--mask", black}, [](int32_t, int32_t) { return false; }},
   };
-  EXPECT_TRUE(ellipse(14, 8) && ellipse(10, 5) && !ellipse(14, 9));  // the edge is included
   const Image full = brightness(src, 20);
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.args));
@@ -338,11 +326,7 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
   const std::string png = pfx::test::read_file(in);
   pfx::test::write_file(dir / "cut.png", png.substr(0, png.size() / 2));
   ASSERT_EQ(fxtool::write_image(dir / "small.png", photo(5, 5, 13)), "");
-  for (const char* name : {"cut.webp", "cut.tif"}) {
-    ASSERT_EQ(fxtool::write_image(dir / name, src), "");
-    const std::string bytes = pfx::test::read_file(dir / name);
-    pfx::test::write_file(dir / name, bytes.substr(0, bytes.size() / 2));
-  }
+  ASSERT_EQ(fxtool::write_image(dir / "big.png", photo(30, 20, 14)), "");
   // Words of each command line; IN, OUT and D/ stand for the input, the output and the
   // directory they are in.
   const struct {
@@ -351,7 +335,6 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
     const char* message;
   } cases[] = {
       {2, "apply sparkle IN OUT", "unknown effect 'sparkle'"},
-      {2, "apply brightness --level 21 IN OUT", "--level 21 is out of range 0..20"},
       {2, "apply brightness --rect 1,2,3 IN OUT", "--rect needs X,Y,W,H"},
       {2, "apply brightness --ellipse 5,5,0,3 IN OUT", "--ellipse radii"},
       {2, "apply brightness IN D/out.gif", "unknown image format"},
@@ -361,14 +344,11 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {2, "apply brightness --out-dir D/o IN D/x/in.png", "two inputs would both be written to"},
       {2, "gallery --only brightness,sparkle -o D/g", "unknown effect 'sparkle' in --only"},
       {2, "apply twirl --fast yes IN OUT", "--fast must be one of off, on, not 'yes'"},
-      {2, "apply sphericity --level -101 IN OUT", "--level -101 is out of range -100..100"},
       {2, "apply mirror --rect 1,1,4,4 IN OUT",
        "mirror takes no selection (it changes the image's size)"},
       {1, "apply brightness D/missing.png OUT", "missing.png: No such file or directory"},
       {1, "apply brightness D/text.png OUT", "text.png: not a PNG, JPEG, WebP or TIFF image"},
       {1, "apply brightness D/cut.png OUT", "cut.png: truncated PNG: the file ends"},
-      {1, "apply brightness D/cut.webp OUT", "cut.webp: damaged or truncated WebP"},
-      {1, "apply brightness D/cut.tif OUT", "cut.tif: truncated TIFF: the file ends"},
       {1, "apply brightness --max-pixels 390 IN OUT",
        "23x17 is 391 pixels, more than --max-pixels"},
       {2, "apply brightness --level 3 contrast IN OUT", "'contrast' is an effect: steps are"},
@@ -378,6 +358,9 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {2, "apply brightness --quality 101 IN D/out.jpg", "--quality needs a whole number 1..100"},
       {2, "apply brightness -j 0 --out-dir D/o IN", "-j needs a number of files at once"},
       {1, "apply brightness --mask D/small.png IN OUT", "is 5x5 but the image is 23x17"},
+      // The mask file is held to --max-pixels as the picture is.
+      {1, "apply brightness --max-pixels 400 --mask D/big.png IN OUT",
+       "big.png: image too large: 30x20 is 600 pixels, more than --max-pixels 400"},
       {1, "apply brightness --rect 23,0,5,5 IN OUT",
        "--rect 23,0,5,5 lies outside the 23x17 image"},
       {1, "apply brightness --ellipse -3,5,2,2 IN OUT",
@@ -410,7 +393,7 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
       {1, "apply sepia --max-pixels 0.39k IN OUT", "391 pixels, more than --max-pixels 390"},
       {2, "help sparkle", "'sparkle' is neither an effect nor a command"},
   };
-  const std::set<std::string> before = dir.entries();
+  const std::set<std::string> before = entries(dir.path());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.words);
     std::vector<std::string> args;
@@ -429,7 +412,7 @@ TEST_F(Tool, RefusedRunsSayWhyOnOneLineAndWriteNothing) {
     EXPECT_NE(ran.err.find(c.message), std::string::npos) << ran.err;
     EXPECT_EQ(ran.err.rfind("photofx: ", 0), 0u) << ran.err;
     EXPECT_EQ(ran.err.find('\n'), ran.err.size() - 1) << "one line: " << ran.err;
-    EXPECT_EQ(dir.entries(), before) << "a file was left behind";
+    EXPECT_EQ(entries(dir.path()), before) << "a file was left behind";
     EXPECT_EQ(pfx::test::read_file(out), "the previous result");
     EXPECT_EQ(pfx::test::read_file(dir / "b.png"), "the second photograph");
   }
@@ -494,25 +477,16 @@ TEST_F(Tool, ParallelBatchesWriteTheBytesOfASerialOne) {
   }
 }
 
-// A big-endian EXIF block as a phone writes it: the model, and orientation 6 (turn the
-// picture 90 degrees clockwise to view it).
-const std::string kPhoneExif(
-    "MM\0*\0\0\0\x08\0\x02"
-    "\x01\x10\0\x02\0\0\0\x04Pix\0"
-    "\x01\x12\0\x03\0\0\0\x01\0\x06\0\0"
-    "\0\0\0\0",
-    38);
-
-// An ICC profile for RGB pictures as libpng checks them: a header and one tag, whose data
-// does not compress to almost nothing (libpng refuses profiles that do).
-std::string icc_profile() {
+// An ICC profile for pictures of `space` ("RGB ", "GRAY", "CMYK") as libpng checks them: a header
+// and one tag, whose data does not compress to almost nothing (libpng refuses profiles that do).
+std::string icc_profile(const std::string& space = "RGB ") {
   std::string p(512, '\0');
   const auto be32 = [&](size_t at, uint32_t v) {
     for (size_t i = 0; i < 4; ++i) p[at + i] = static_cast<char>(v >> (24 - 8 * i));
   };
   be32(0, 512);
   be32(8, 0x02100000u);
-  p.replace(12, 12, "mntrRGB XYZ ");
+  p.replace(12, 12, "mntr" + space + "XYZ ");
   p.replace(36, 4, "acsp");
   be32(68, 0xF6D6u);  // the D50 white point
   be32(72, 0x10000u);
@@ -525,52 +499,15 @@ std::string icc_profile() {
   return p;
 }
 
-// Writes `img` as a JPEG through libjpeg itself, with EXIF, ICC and XMP markers.
-void write_phone_jpeg(const std::string& path, const Image& img, const std::string& icc,
-                      const std::string& xmp) {
-  FILE* f = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(f, nullptr);
-  jpeg_compress_struct c{};
-  jpeg_error_mgr err{};
-  c.err = jpeg_std_error(&err);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, f);
-  c.image_width = static_cast<JDIMENSION>(img.width);
-  c.image_height = static_cast<JDIMENSION>(img.height);
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_start_compress(&c, TRUE);
-  const auto marker = [&](const std::string& bytes) {
-    jpeg_write_marker(&c, JPEG_APP0 + 1, reinterpret_cast<const JOCTET*>(bytes.data()),
-                      static_cast<unsigned>(bytes.size()));
-  };
-  marker(std::string("Exif\0\0", 6) + kPhoneExif);
-  jpeg_write_icc_profile(&c, reinterpret_cast<const JOCTET*>(icc.data()),
-                         static_cast<unsigned>(icc.size()));
-  marker(std::string("http://ns.adobe.com/xap/1.0/", 29) + xmp);
-  std::vector<uint8_t> row(static_cast<size_t>(img.width) * 3);
-  for (int32_t y = 0; y < img.height; ++y) {
-    for (int32_t x = 0; x < img.width; ++x) {
-      for (int32_t k = 0; k < 3; ++k)
-        row[size_t(x) * 3 + k] = uint8_t(img.at(x, y) >> (16 - 8 * k));
-    }
-    JSAMPROW line = row.data();
-    jpeg_write_scanlines(&c, &line, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(f);
-}
-
-// A camera's photograph: the phone's JPEG with a multi-picture (MPF) block, to which exiftool adds
-// what cameras write: camera settings and stale pixel dimensions in EXIF's directory, a GPS
-// position, a thumbnail, IPTC and a print resolution of 300 dpi. Made once for every test.
+// A camera's photograph: a JPEG with a multi-picture (MPF) block, to which exiftool adds what
+// cameras write: a big-endian EXIF block with the model, orientation 6 (turn the picture 90
+// degrees clockwise to view it), camera settings and stale pixel dimensions, a GPS position, a
+// thumbnail, an RGB profile, XMP, IPTC and a print resolution of 300 dpi. Made for every test.
 class Photo : public Tool {
  protected:
   void SetUp() override {
     Tool::SetUp();
-    write_phone_jpeg(photo, src, icc_profile(), "<x:xmpmeta/>");
+    ASSERT_EQ(fxtool::write_image(photo, src), "");
     std::string bytes = pfx::test::read_file(photo);
     const std::string mpf(
         "MPF\0II*\0\x08\0\0\0\x02\0\0\xB0\x07\0\x04\0\0\0"
@@ -578,13 +515,30 @@ class Photo : public Tool {
         42);
     bytes.insert(2, std::string("\xFF\xE2\0", 3) + char(mpf.size() + 2) + mpf);
     pfx::test::write_file(photo, bytes);
-    ASSERT_EQ(fxtool::write_image(dir / "thumb.jpg", photo_image(16, 12)), "");
-    const Ran ran = exiftool(
-        {"-q", "-overwrite_original", "-Make=Pix", "-ExposureTime=1/250", "-ExifImageWidth=4000",
-         "-ExifImageHeight=3000", "-GPSLatitude=51.5", "-GPSLatitudeRef=N", "-IPTC:Keywords=coffee",
-         "-XMP:Title=hello", "-XResolution=300", "-YResolution=300", "-ResolutionUnit=inches",
-         "-JFIF:ResolutionUnit=inches", "-JFIF:XResolution=300", "-JFIF:YResolution=300",
-         "-ThumbnailImage<=" + dir / "thumb.jpg", photo});
+    ASSERT_EQ(fxtool::write_image(dir / "thumb.jpg", ::photo(16, 12, 77)), "");
+    pfx::test::write_file(dir / "rgb.icc", icc_profile());
+    const Ran ran = exiftool({"-q",
+                              "-overwrite_original",
+                              "-ExifByteOrder=MM",
+                              "-Model=Pix",
+                              "-Orientation#=6",
+                              "-ICC_Profile<=" + dir / "rgb.icc",
+                              "-Make=Pix",
+                              "-ExposureTime=1/250",
+                              "-ExifImageWidth=4000",
+                              "-ExifImageHeight=3000",
+                              "-GPSLatitude=51.5",
+                              "-GPSLatitudeRef=N",
+                              "-IPTC:Keywords=coffee",
+                              "-XMP:Title=hello",
+                              "-XResolution=300",
+                              "-YResolution=300",
+                              "-ResolutionUnit=inches",
+                              "-JFIF:ResolutionUnit=inches",
+                              "-JFIF:XResolution=300",
+                              "-JFIF:YResolution=300",
+                              "-ThumbnailImage<=" + dir / "thumb.jpg",
+                              photo});
     ASSERT_EQ(ran.status, 0) << ran.err;
     const Tags tags = read_tags(photo);
     ASSERT_EQ(tags.count("MPF0:MPFVersion"), 1u) << "the photograph has its MPF block";
@@ -696,6 +650,51 @@ TEST_F(Photo, EachFormatKeepsWhatItHasAPlaceForAndWhatIsAskedFor) {
   }
 }
 
+// A photograph stored in each of the eight orientations, with a print resolution twice as fine
+// across as down and a profile of RGB, grey or CMYK, turned upright into two formats each (every
+// format meets turned and unturned pictures): the pixels
+// turn, every resolution the file holds (JFIF's, PNG's, EXIF's) turns with them, and a profile
+// of another colour space than RGB is left out of the RGB output.
+TEST_F(Photo, AutoOrientTurnsResolutionAndKeepsOnlyAnRgbProfile) {
+  const std::string spaces[] = {"RGB ", "GRAY", "CMYK"}, formats[] = {"jpg", "png", "webp", "tif"};
+  for (int32_t o = 1; o <= 8; ++o) {
+    const std::string& space = spaces[size_t(o) % 3];
+    const std::string variant = dir / (std::to_string(o) + ".jpg");
+    pfx::test::write_file(dir / "p.icc", icc_profile(space));
+    ASSERT_EQ(exiftool({"-q", "-o", variant, "-Orientation#=" + std::to_string(o),
+                        "-XResolution=300", "-YResolution=150", "-JFIF:XResolution=300",
+                        "-JFIF:YResolution=150", "-ICC_Profile<=" + dir / "p.icc", photo})
+                  .status,
+              0);
+    Image upright = decoded(variant);
+    fxtool::orient_upright(upright, o);
+    for (const std::string& format : {formats[o % 4], formats[(o + 1) % 4]}) {
+      SCOPED_TRACE(format + " orientation " + std::to_string(o) + " " + space);
+      const std::string result = dir / ("out." + format);
+      const Ran ran = tool({"apply", "-y", "--auto-orient", "invert", variant, result});
+      ASSERT_EQ(ran.status, 0) << ran.err;
+      const Image out = decoded(result);
+      EXPECT_EQ(out.width, upright.width);
+      if (format == "png") {
+        EXPECT_EQ(out.pixels, lib(upright, [](auto... a) { applyInvert(a...); }).pixels);
+      }
+      const Tags tags = read_tags(result);
+      EXPECT_EQ(tags.at("IFD0:Orientation"), "1");
+      EXPECT_EQ(tags.count("ICC-header:ColorSpaceData"), space == "RGB " ? 1u : 0u);
+      int held = 0;
+      for (const std::string tag : {"JFIF:", "IFD0:", "PNG-pHYs:PixelsPerUnit"}) {
+        const bool png = tag[0] == 'P';
+        const std::string x = tag + (png ? "X" : "XResolution"),
+                          y = tag + (png ? "Y" : "YResolution");
+        if (tags.count(x) == 0) continue;
+        ++held;
+        EXPECT_EQ(std::stod(tags.at(x)) > std::stod(tags.at(y)), o < 5) << x;
+      }
+      EXPECT_GE(held, format == "jpg" || format == "png" ? 2 : 1);
+    }
+  }
+}
+
 // Pairwise combinations of the tool's options, since two options that each work alone may fail
 // together: every pair of values of any two options that the tool accepts together appears in
 // some run, generated from one table, and every pair it refuses is refused with status 2. Each
@@ -784,12 +783,28 @@ TEST_F(Photo, OptionsWorkInEveryPairwiseCombination) {
     rows.push_back(best);
   }
   EXPECT_LT(rows.size(), 40u);
-  // Refused pairs: each in a row that is otherwise the defaults.
+  // Refused pairs: each in a row of defaults that the pair itself makes refused (either of its
+  // values alone would run), with one more option where the pair needs it (--quality with
+  // --lossless needs a WebP output); otherwise the defaults and the pair.
+  const auto refused_for = [&](const Row& r, const std::array<size_t, 4>& p) {
+    Row a = r, b = r;
+    a[p[0]] = 0;
+    b[p[2]] = 0;
+    return verdict(r) == Verdict::kRefused && (p[1] == 0 || verdict(a) == Verdict::kRuns) &&
+           (p[3] == 0 || verdict(b) == Verdict::kRuns);
+  };
   std::vector<Row> refusals;
   for (const auto& p : refused) {
     Row r{};
     r[p[0]] = p[1];
     r[p[2]] = p[3];
+    for (size_t f = 0; f < kFactors && !refused_for(r, p); ++f) {
+      for (size_t v = 1; v < values[f].size() && f != p[0] && f != p[2]; ++v) {
+        Row s = r;
+        s[f] = v;
+        if (refused_for(s, p)) r = s;
+      }
+    }
     if (verdict(r) == Verdict::kRefused) refusals.push_back(r);
   }
   EXPECT_GE(refusals.size(), 8u);

@@ -9,6 +9,7 @@
 #include "frame/frame.h"
 #include "photofx.h"
 #include "support/images.h"
+#include "warp/warp.h"
 
 namespace {
 
@@ -39,6 +40,20 @@ TEST(TwirlTables, SineIsTheRoundedQuarterWave) {
   }
   EXPECT_EQ(SIN[3655], 32301);  // 32300.50003 to 60 digits, the entry closest to a half
 }
+
+#if PFX_TWIRL_STRETCHES
+// The ARM builds' tables of the twirl's stretches: the signed sine and cosine of every step of
+// the turn side by side, and ATAN with 45 degrees after its end.
+TEST(TwirlTables, TurnIsTheSignedSineAndCosineAtanEndsAt45Degrees) {
+  for (int32_t e = 0; e < 32768; ++e) {
+    const int32_t k = e / 2 + (e % 2) * 4096;  // odd entries: a quarter turn on
+    const double exact = 32768.0 * std::sin(2.0 * 3.14159265358979323846 * k / 16384.0);
+    ASSERT_EQ(pfx::kSinCosTurn[e], static_cast<int32_t>(std::lround(exact))) << e;
+  }
+  for (int32_t i = 0; i < 2048; ++i) ASSERT_EQ(pfx::kAtanTo45[i], ATAN[i]) << i;
+  EXPECT_EQ(pfx::kAtanTo45[2048], 45 << 19);
+}
+#endif
 
 // Fast mode warps every second pixel of every second row, counted from the window's corner
 // (clipped to the image), and fills its whole 2 x 2 block: one past an odd-sized window's last

@@ -274,6 +274,18 @@ bool set_exif_orientation(std::string& exif, int32_t orientation) {
   return true;
 }
 
+bool swap_exif_resolution(std::string& exif) {
+  Block b;
+  if (!b.open(exif)) return false;
+  const Dir d = b.ifd0();
+  const size_t x = b.entry(d, kXResolution), y = b.entry(d, kYResolution);
+  if (x == 0 || y == 0 || b.bytes(x + 2, 6) != b.bytes(y + 2, 6)) return false;
+  // Same type and count: swapping the value fields (the values, or their offsets) swaps them.
+  std::swap_ranges(exif.begin() + long(x) + 8, exif.begin() + long(x) + 12,
+                   exif.begin() + long(y) + 8);
+  return true;
+}
+
 TextTags exif_text_tags(std::string_view exif) {
   TextTags tags;
   Block b;

@@ -26,6 +26,10 @@ int32_t exif_orientation(std::string_view exif);
 // Rewrites the orientation tag in place; false when the block has none.
 bool set_exif_orientation(std::string& exif, int32_t orientation);
 
+// Swaps XResolution and YResolution in place (for a picture turned a quarter); false when the
+// block lacks either or they differ in type.
+bool swap_exif_resolution(std::string& exif);
+
 // The TIFF tags of the picture's first directory that an EXIF block holds too.
 constexpr uint16_t kOrientationTag = 274;
 constexpr uint16_t kTextTags[] = {270, 271, 272, 305, 306, 315, 33432};

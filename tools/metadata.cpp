@@ -65,7 +65,9 @@ void auto_orient(Image& image, Metadata& metadata) {
   if (orientation <= 1) return;
   orient_upright(image, orientation);
   set_exif_orientation(metadata.exif, 1);
+  // A quarter turn swaps the print resolution, in EXIF's own copy too (WebP's only one).
   if (orientation >= 5) std::swap(metadata.resolution.x, metadata.resolution.y);
+  if (orientation >= 5) swap_exif_resolution(metadata.exif);
 }
 
 bool icc_is_rgb(std::string_view icc) { return icc.size() >= 128 && icc.substr(16, 4) == "RGB "; }

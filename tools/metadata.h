@@ -27,7 +27,7 @@ constexpr const char* kKeepWords = "exif, gps, thumbnail, icc, xmp, iptc";
 std::string parse_keep(std::string_view list, Keep& out);
 
 // Turns the pixels upright by the EXIF orientation and records that they are (orientation 1;
-// a rotation also swaps the horizontal and vertical resolution).
+// a rotation also swaps the horizontal and vertical resolution, EXIF's copy included).
 void auto_orient(Image& image, Metadata& metadata);
 
 // Makes `metadata`, read with the source picture, fit `result`, the edited picture about to be

@@ -24,6 +24,11 @@ namespace pfx {
 
 constinit const uint32_t kInverse29[4096] = {PFX_TABLE_4096(inverse29_entry, 0u)};
 
+#if PFX_TWIRL_STRETCHES
+constinit const int32_t kAtanTo45[2049] = {PFX_TABLE_2048(atan_entry, 0),
+                                           static_cast<int32_t>(kAngle45)};
+#endif
+
 }  // namespace pfx
 
 extern "C" {

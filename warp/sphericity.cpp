@@ -116,6 +116,21 @@ struct Sphericity {
 // (its whole pixels from bit 11 up, its weight below): with k = 128 kh + kl that is
 // kh dx + (kl dx >> 7), exactly, in 32 bits.
 
+// The bulge's source along one axis: centre + floor(d 2^18 / den), the remainder giving the
+// weight.
+inline void bulge_axis(int32_t centre, int32_t d, uint32_t den, uint32_t recip, int32_t& coord,
+                       uint32_t& f) {
+  const QuotientRemainder qr = bulge_quotient(static_cast<uint32_t>(d < 0 ? -d : d), den, recip);
+  const uint32_t q = qr.q, r = qr.r;
+  // For d < 0 the quotient is negated and, when inexact, floored one further. Written as
+  // arithmetic on the sign rather than a choice, because d is the same for a whole row on the
+  // y axis and the vectoriser cannot choose by a value outside the loop.
+  const int32_t neg = d < 0 ? 1 : 0;
+  const int32_t back = (r != 0 ? 1 : 0) & neg;
+  coord = centre + ((static_cast<int32_t>(q) ^ -neg) + neg) - back;
+  f = ((recip >> 7) * (back != 0 ? den - r : r)) >> 19;
+}
+
 // The source point of each pixel at column offsets dx0 + step * i (i < n) on the row dy below
 // the centre, handed to point(i, sx, sy, fx, fy). Always inlined, so that the x86-64 copies of
 // the run vectorise it with the blend.
@@ -149,19 +164,7 @@ __attribute__((always_inline)) inline void sphericity_points(const SphereRun& ru
     }
     return;
   }
-  // Source at centre + floor(d 2^18 / den) along each axis, the remainder giving the weight.
-  const auto axis = [](int32_t centre, int32_t d, uint32_t den, uint32_t recip, int32_t& coord,
-                       uint32_t& f) {
-    const QuotientRemainder qr = bulge_quotient(static_cast<uint32_t>(d < 0 ? -d : d), den, recip);
-    const uint32_t q = qr.q, r = qr.r;
-    // For d < 0 the quotient is negated and, when inexact, floored one further. Written as
-    // arithmetic on the sign rather than a choice, because d is the same for a whole row on the
-    // y axis and the vectoriser cannot choose by a value outside the loop.
-    const int32_t neg = d < 0 ? 1 : 0;
-    const int32_t back = (r != 0 ? 1 : 0) & neg;
-    coord = centre + ((static_cast<int32_t>(q) ^ -neg) + neg) - back;
-    f = ((recip >> 7) * (back != 0 ? den - r : r)) >> 19;
-  };
+  const auto axis = bulge_axis;
   PFX_NO_ALIAS_LOOP
   for (int32_t i = 0; i < n; ++i) {
     const int32_t dx = dx0 + step * i;
@@ -175,6 +178,41 @@ __attribute__((always_inline)) inline void sphericity_points(const SphereRun& ru
     point(i, sx, sy, fx, fy);
   }
 }
+
+#if defined(__arm__)
+
+// On a 32-bit ARM core without NEON, one pixel at a time through the scalar blend. The bulge's
+// row offset depends on the pixel only through the falloff index t, which neighbouring pixels
+// often share, so it is worked out again only when t changes.
+void sphericity_run(const SphereRun& run, const uint32_t* src, int32_t dy, int32_t dx0,
+                    int32_t step, int32_t n, uint32_t* out) {
+  const int32_t width = run.width, height = run.height;
+  if (run.pinch) {
+    sphericity_points(run, dy, dx0, step, n,
+                      [&](int32_t i, int32_t sx, int32_t sy, uint32_t fx, uint32_t fy) {
+                        out[i] = sample_scalar(src, width, height, sx, sy, fx, fy);
+                      });
+    return;
+  }
+  const uint32_t dy2 = static_cast<uint32_t>(dy * dy), inv_rim = run.inv_rim;
+  uint32_t last = 257;  // no t
+  int32_t sy = 0;
+  uint32_t fy = 0;
+  for (int32_t i = 0, dx = dx0; i < n; ++i, dx += step) {
+    const uint32_t t = ((static_cast<uint32_t>(dx * dx) + dy2) * inv_rim) >> 22;
+    const uint32_t den = run.den[t], recip = run.recip[t];
+    if (t != last) {
+      last = t;
+      bulge_axis(run.cy, dy, den, recip, sy, fy);
+    }
+    int32_t sx = 0;
+    uint32_t fx = 0;
+    bulge_axis(run.cx, dx, den, recip, sx, fx);
+    out[i] = sample_scalar(src, width, height, sx, sy, fx, fy);
+  }
+}
+
+#else
 
 // The run's pixels sampled: the points as above, each blended at once, in a loop the compiler
 // vectorises (on x86-64 in the copy of the path in force).
@@ -191,6 +229,8 @@ void sphericity_run(const SphereRun& run, const uint32_t* src, int32_t dy, int32
                     int32_t step, int32_t n, uint32_t* out) {
   vector_paths([&] { sphericity_run_loop(run, src, dy, dx0, step, n, out); });
 }
+
+#endif
 
 }  // namespace
 }  // namespace pfx

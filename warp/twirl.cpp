@@ -90,6 +90,32 @@ constinit const uint32_t kSinCos[4096] = {PFX_TABLE_4096(sin_cos_entry, 0)};
 
 }  // namespace pfx
 
+#if PFX_TWIRL_STRETCHES
+
+namespace {
+
+// The sine of step k (16384 to the turn) with its sign, as sin_cos below has it.
+constexpr int32_t sine_turn(int32_t k) {
+  const int32_t j = k & 16383;
+  if (j <= 4096) return sin_entry(j);
+  if (j <= 8191) return sin_entry(8192 - j);
+  if (j <= 12288) return -sin_entry(j - 8192);
+  return -sin_entry(16384 - j);
+}
+
+// Entry 2k the sine of step k, entry 2k + 1 its cosine, the sine a quarter turn on.
+constexpr int32_t sin_cos_turn_entry(int32_t e) { return sine_turn((e >> 1) + (e & 1) * 4096); }
+
+}  // namespace
+
+namespace pfx {
+
+constinit const int32_t kSinCosTurn[32768] = {PFX_TABLE_32768(sin_cos_turn_entry, 0)};
+
+}  // namespace pfx
+
+#endif
+
 namespace pfx {
 namespace {
 
@@ -263,6 +289,130 @@ __attribute__((always_inline)) inline void twirl_points(const TwirlRun& run, int
   }
 }
 
+#if PFX_TWIRL_STRETCHES
+
+// On ARM the run is split at dx = -|dy|, 0 and |dy|, so that the choices twirl_points makes per
+// pixel (left or right of the centre, whether |dx| passes |dy|: the arctangent's steep half) are
+// made once per stretch of the row. Within a stretch the angle is k0 + t0 or k0 - t0 for the
+// table's t0, and on the flat stretches the arctangent's index |dx| 2^29 / |dy| >> 18 grows by
+// a constant step. At |dx| = |dy| the index can reach 2048, which kAtanTo45 covers, so the
+// columns there join the flat stretches.
+//
+// The offsets are taken with signed sines and floored: where the rule has a negative sine and a
+// whole offset it gives the pixel one further left with a whole weight toward this one, which
+// blends to the same value, the clamp at the edges included.
+template <bool Steep, bool Plus, class Point>
+__attribute__((always_inline)) inline void stretch_points(const TwirlRun& run,
+                                                          const TwirlStretch& st, int32_t n,
+                                                          Point&& point) {
+  const int32_t cx = run.cx, cy = run.cy;
+  const uint32_t radius = run.radius, inv_rr = run.inv_rr, ax = st.ax, dy2 = ax * ax;
+  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn, k0 = st.k0;
+  const uint32_t inverse = kInverse29[ax];
+  int32_t ay = st.ay;
+  const int32_t ay_step = st.ay_step;
+  uint32_t spread = static_cast<uint32_t>(ay) * inverse;  // the flat index << 18
+  const uint32_t spread_step = static_cast<uint32_t>(ay_step) * inverse;
+  for (int32_t i = 0; i < n; ++i, ay += ay_step) {
+    const uint32_t uy = static_cast<uint32_t>(ay);
+    const uint32_t rho = static_cast<uint32_t>(SQRT_STEP_4[((uy * uy + dy2) * inv_rr) >> 14]);
+    const uint32_t D = radius * rho;
+    uint32_t index = 0;
+    if constexpr (Steep) {
+      index = (ax * kInverse29[uy]) >> 18;
+    } else {
+      index = spread >> 18;
+      spread += spread_step;
+    }
+    const uint32_t t0 = static_cast<uint32_t>(kAtanTo45[index]);
+    const uint32_t sum = (Plus ? k0 + t0 : k0 - t0) - rho * signed_turn;
+    const uint32_t k = (sum / 11520) & 16383;
+    const int32_t s = kSinCosTurn[2 * k], c = kSinCosTurn[2 * k + 1];
+    const int32_t h = static_cast<int32_t>(D >> 16);
+    const int32_t ml = static_cast<int32_t>(((D >> 8) & 255) + (D & 255));
+    const int32_t tx = (s * h + ((s * ml) >> 7)) >> 7, ty = (c * h + ((c * ml) >> 7)) >> 7;
+    point(i, cx + (tx >> 11), cy + (ty >> 11), static_cast<uint32_t>(tx & 2047),
+          static_cast<uint32_t>(ty & 2047));
+  }
+}
+
+// f.template operator()<Steep, Plus>() for the stretch's kind.
+template <class F>
+void with_kind(const TwirlStretch& st, F&& f) {
+  if (st.steep) {
+    st.plus ? f.template operator()<true, true>() : f.template operator()<true, false>();
+  } else {
+    st.plus ? f.template operator()<false, true>() : f.template operator()<false, false>();
+  }
+}
+
+// Splits the run into stretches: visit(stretch, from, to) for each.
+template <class Visit>
+void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step, int32_t n,
+                     Visit&& visit) {
+  const uint32_t ax = static_cast<uint32_t>(dy < 0 ? -dy : dy);
+  const int32_t a = static_cast<int32_t>(ax);
+  // First index from `from` on whose column is at least x, at most n.
+  const auto first = [&](int32_t x, int32_t from) {
+    const int32_t i = x <= dx0 ? 0 : (x - dx0 + step - 1) / step;
+    return i < from ? from : (i > n ? n : i);
+  };
+  // [0, i1) dx < -|dy|, [i1, i2) -|dy| <= dx < 0, [i2, i3) 0 <= dx <= |dy|, [i3, n) dx > |dy|
+  // (at dy = 0 the flat ones could hold only the centre, which no run has).
+  const int32_t i1 = first(-a, 0), i2 = first(0, i1), i3 = first(a + 1, i2);
+  const bool below = dy > 0;
+  const uint32_t start = run.clockwise ? kAngle360 : 0;
+  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn;
+  // theta as twirl_points has it, for the arctangent's t0.
+  const auto theta = [&](uint32_t t0, bool steep, bool right) {
+    const uint32_t t = steep ? kAngle90 - t0 : t0;
+    const uint32_t base = below ? (right ? 0 : kAngle360) : kAngle180;
+    return below == right ? base + t : base - t;
+  };
+  const auto stretch = [&](bool steep, bool right, int32_t from, int32_t to) {
+    if (from >= to) return;
+    const int32_t dx = dx0 + step * from;
+    const TwirlStretch st{ax,
+                          dx < 0 ? -dx : dx,
+                          right ? step : -step,
+                          theta(0, steep, right) + start + (uint32_t{1} << 19) * signed_turn,
+                          steep,
+                          theta(1, steep, right) - theta(0, steep, right) == 1};
+    visit(st, from, to);
+  };
+  stretch(true, false, 0, i1);
+  stretch(false, false, i1, i2);
+  stretch(false, true, i2, i3);
+  stretch(true, true, i3, n);
+}
+
+#endif
+
+#if defined(__arm__)
+
+// On a 32-bit ARM core without NEON, one pixel at a time, stretch by stretch, through the
+// scalar blend.
+template <bool Steep, bool Plus>
+void twirl_stretch(const TwirlRun& run, const TwirlStretch& st, const uint32_t* src, int32_t n,
+                   uint32_t* out) {
+  const int32_t width = run.width, height = run.height;
+  stretch_points<Steep, Plus>(run, st, n,
+                              [&](int32_t i, int32_t sx, int32_t sy, uint32_t fx, uint32_t fy) {
+                                out[i] = sample_scalar(src, width, height, sx, sy, fx, fy);
+                              });
+}
+
+void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
+               int32_t n, uint32_t* out) {
+  twirl_stretches(run, dy, dx0, step, n, [&](const TwirlStretch& st, int32_t from, int32_t to) {
+    with_kind(st, [&]<bool Steep, bool Plus>() {
+      twirl_stretch<Steep, Plus>(run, st, src, to - from, out + from);
+    });
+  });
+}
+
+#else
+
 // Twirled values of those pixels: each point blended at once, in a loop the compiler vectorises
 // (on x86-64 in the copy of the path in force).
 void twirl_run_loop(const TwirlRun& run, const uint32_t* __restrict src, int32_t dy, int32_t dx0,
@@ -279,10 +429,34 @@ void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0
   vector_paths([&] { twirl_run_loop(run, src, dy, dx0, step, n, out); });
 }
 
+#endif
+
 // The same through the NEON sampler, the points in chunks (first by the NEON kernel, the rest
 // here).
 void twirl_run_neon(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
                     int32_t n, uint32_t* out) {
+#if PFX_TWIRL_STRETCHES
+  // Stretch by stretch (see twirl_stretches): on AArch64 points and blend in one kernel, on
+  // 32-bit ARM the points in chunks and then the blend, and the few points the kernel leaves
+  // here.
+  twirl_stretches(run, dy, dx0, step, n, [&](const TwirlStretch& st, int32_t from, int32_t to) {
+#if defined(__aarch64__)
+    neon::twirl_stretch(run, st, src, to - from, out + from);
+#else
+    sample_in_chunks(src, run.width, run.height, to - from, out + from,
+                     [&](int32_t at, int32_t m, PointChunk& chunk) {
+                       TwirlStretch part = st;
+                       part.ay += part.ay_step * at;
+                       const int32_t done =
+                           static_cast<int32_t>(neon::twirl_stretch_points(run, part, m, chunk));
+                       part.ay += part.ay_step * done;
+                       with_kind(part, [&]<bool Steep, bool Plus>() {
+                         stretch_points<Steep, Plus>(run, part, m - done, ChunkSink{chunk, done});
+                       });
+                     });
+#endif
+  });
+#else
   sample_in_chunks(
       src, run.width, run.height, n, out, [&](int32_t at, int32_t m, PointChunk& chunk) {
         const int32_t from = dx0 + step * at;
@@ -290,6 +464,7 @@ void twirl_run_neon(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_
             static_cast<int32_t>(neon::twirl_points(run, dy, from, step, m, chunk));
         twirl_points(run, dy, from + step * done, step, m - done, ChunkSink{chunk, done});
       });
+#endif
 }
 
 // First index i >= 0 with x0 + step * i >= x, for step 1 or 2.

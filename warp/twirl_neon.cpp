@@ -1,4 +1,5 @@
-// The NEON kernel of the twirl's source points, with the bits of twirl_points (twirl.cpp).
+// The NEON kernels of the twirl's source points, with the bits of twirl_points and
+// stretch_points (twirl.cpp).
 #if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <arm_neon.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 
 #include "photofx.h"
+#include "warp/sampling_neon.h"
 #include "warp/warp.h"
 
 namespace pfx::neon {
@@ -39,7 +41,159 @@ inline void twirl_axis(int32x4_t centre, uint32x4_t h, uint32x4_t ml, uint32x4_t
   vst1_u16(weight, vmovn_u32(vbslq_u32(neg, flipped, part)));
 }
 
+// The twirled pixels of a stretch (twirl.cpp's stretch_points, then sample4), four at a time;
+// the last group computes all four lanes and keeps those in the stretch. With Held the tables'
+// indices are held to the tables, for those lanes past the stretch.
+template <bool Steep, bool Plus>
+void stretch_kind(const TwirlRun& run, const TwirlStretch& st, const uint32_t* src, int32_t n,
+                  uint32_t* out) {
+  const int32_t lanes[4] = {0, 1, 2, 3};
+  int32x4_t ay = vmlaq_n_s32(vdupq_n_s32(st.ay), vld1q_s32(lanes), st.ay_step);
+  const int32x4_t advance = vdupq_n_s32(4 * st.ay_step);
+  const uint32x4_t dy2 = vdupq_n_u32(st.ax * st.ax);
+  const uint32_t inverse = kInverse29[st.ax];
+  uint32x4_t spread = vmulq_n_u32(vreinterpretq_u32_s32(ay), inverse);  // the flat index << 18
+  const uint32x4_t spread_advance = vdupq_n_u32(static_cast<uint32_t>(4 * st.ay_step) * inverse);
+  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn;
+  const uint32x4_t k0 = vdupq_n_u32(st.k0);
+  const int32x4_t cx = vdupq_n_s32(run.cx), cy = vdupq_n_s32(run.cy);
+  // Copies, since the stores to out could otherwise change them for all the compiler knows.
+  const int32_t width = run.width, height = run.height;
+  const uint32_t radius = run.radius, inv_rr = run.inv_rr, ax = st.ax;
+  const auto group = [&]<bool Held>() {
+    const uint32x4_t uy = vreinterpretq_u32_s32(ay);
+    uint32x4_t root = vshrq_n_u32(vmulq_n_u32(vmlaq_u32(dy2, uy, uy), inv_rr), 14);
+    if constexpr (Held) root = vminq_u32(root, vdupq_n_u32(65535));
+    const uint32x4_t rho = look_up_any(SQRT_STEP_4, root);
+    const uint32x4_t D = vmulq_n_u32(rho, radius);
+    uint32x4_t index;
+    if constexpr (Steep) {
+      const uint32x4_t hi = Held ? vminq_u32(uy, vdupq_n_u32(4095)) : uy;
+      index = vshrq_n_u32(vmulq_n_u32(look_up_any(kInverse29, hi), ax), 18);
+    } else {
+      index = vshrq_n_u32(spread, 18);
+    }
+    if constexpr (Held) index = vminq_u32(index, vdupq_n_u32(2048));
+    const uint32x4_t t0 = look_up_any(kAtanTo45, index);
+    const uint32x4_t sum =
+        vmlsq_n_u32(Plus ? vaddq_u32(k0, t0) : vsubq_u32(k0, t0), rho, signed_turn);
+    // sum / 11520 as in twirl_points below.
+    const uint32x4_t quotient = vshrq_n_u32(
+        vreinterpretq_u32_s32(vqdmulhq_s32(vreinterpretq_s32_u32(sum), vdupq_n_s32(1527099484))),
+        13);
+    const uint32x4_t k = vandq_u32(quotient, vdupq_n_u32(16383));
+    // The sine and cosine of each lane from one 64-bit read, then parted.
+    const auto pair = [&](uint32_t lane) { return vld1_s32(kSinCosTurn + 2 * lane); };
+    const int32x4x2_t sc =
+        vuzpq_s32(vcombine_s32(pair(vgetq_lane_u32(k, 0)), pair(vgetq_lane_u32(k, 1))),
+                  vcombine_s32(pair(vgetq_lane_u32(k, 2)), pair(vgetq_lane_u32(k, 3))));
+    const int32x4_t h = vreinterpretq_s32_u32(vshrq_n_u32(D, 16));
+    // ml, the sum of D's two low bytes, as the low half of the bytes' pairwise sums.
+    const int32x4_t ml = vreinterpretq_s32_u32(
+        vmovl_u16(vmovn_u32(vreinterpretq_u32_u16(vpaddlq_u8(vreinterpretq_u8_u32(D))))));
+    // Each axis: t = (v h + (v ml >> 7)) >> 7 for the signed sine or cosine v, coordinate
+    // centre + (t >> 11), weight t & 2047.
+    const auto axis = [&](int32x4_t v) {
+      return vshrq_n_s32(vsraq_n_s32(vmulq_s32(v, h), vmulq_s32(v, ml), 7), 7);
+    };
+    const int32x4_t tx = axis(sc.val[0]), ty = axis(sc.val[1]);
+    const uint32x4_t part = vdupq_n_u32(2047);
+    ay = vaddq_s32(ay, advance);
+    spread = vaddq_u32(spread, spread_advance);
+    return sample4(src, width, height, vsraq_n_s32(cx, tx, 11), vsraq_n_s32(cy, ty, 11),
+                   vandq_u32(vreinterpretq_u32_s32(tx), part),
+                   vandq_u32(vreinterpretq_u32_s32(ty), part));
+  };
+  int32_t i = 0;
+  for (; i + 4 <= n; i += 4) vst1q_u32(out + i, group.template operator()<false>());
+  if (i < n) {
+    uint32_t last[4];
+    vst1q_u32(last, group.template operator()<true>());
+    for (int32_t l = 0; i + l < n; ++l) out[i + l] = last[l];
+  }
+}
+
+// One axis of a stretch's offset from the signed sine or cosine v, floored as stretch_points
+// has it: t = (v h + (v ml >> 7)) >> 7, coordinate centre + (t >> 11), weight t & 2047.
+inline void stretch_axis(int32x4_t centre, int32x4_t h, int32x4_t ml, int32x4_t v, int32_t* coord,
+                         uint16_t* weight) {
+  const int32x4_t t = vshrq_n_s32(vsraq_n_s32(vmulq_s32(v, h), vmulq_s32(v, ml), 7), 7);
+  vst1q_s32(coord, vsraq_n_s32(centre, t, 11));
+  vst1_u16(weight, vmovn_u32(vandq_u32(vreinterpretq_u32_s32(t), vdupq_n_u32(2047))));
+}
+
+template <bool Steep, bool Plus>
+size_t stretch_points_kind(const TwirlRun& run, const TwirlStretch& st, int32_t n,
+                           PointChunk& out) {
+  const size_t m = n > 0 ? static_cast<size_t>(n) & ~size_t{3} : 0;
+  const int32_t lanes[4] = {0, 1, 2, 3};
+  int32x4_t ay = vmlaq_n_s32(vdupq_n_s32(st.ay), vld1q_s32(lanes), st.ay_step);
+  const int32x4_t advance = vdupq_n_s32(4 * st.ay_step);
+  const uint32x4_t dy2 = vdupq_n_u32(st.ax * st.ax);
+  const uint32_t inverse = kInverse29[st.ax];
+  uint32x4_t spread = vmulq_n_u32(vreinterpretq_u32_s32(ay), inverse);  // the flat index << 18
+  const uint32x4_t spread_advance = vdupq_n_u32(static_cast<uint32_t>(4 * st.ay_step) * inverse);
+  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn;
+  const uint32x4_t k0 = vdupq_n_u32(st.k0);
+  const int32x4_t cx = vdupq_n_s32(run.cx), cy = vdupq_n_s32(run.cy);
+  for (size_t i = 0; i < m; i += 4, ay = vaddq_s32(ay, advance)) {
+    const uint32x4_t uy = vreinterpretq_u32_s32(ay);
+    const uint32x4_t u = vmulq_n_u32(vmlaq_u32(dy2, uy, uy), run.inv_rr);
+    const uint32x4_t rho = look_up_any(SQRT_STEP_4, vshrq_n_u32(u, 14));
+    const uint32x4_t D = vmulq_n_u32(rho, run.radius);
+    uint32x4_t index;
+    if constexpr (Steep) {
+      index = vshrq_n_u32(vmulq_n_u32(look_up_any(kInverse29, uy), st.ax), 18);
+    } else {
+      index = vshrq_n_u32(spread, 18);
+      spread = vaddq_u32(spread, spread_advance);
+    }
+    const uint32x4_t t0 = look_up_any(kAtanTo45, index);
+    const uint32x4_t sum =
+        vmlsq_n_u32(Plus ? vaddq_u32(k0, t0) : vsubq_u32(k0, t0), rho, signed_turn);
+    // sum / 11520 as in twirl_points below.
+    const uint32x4_t quotient = vshrq_n_u32(
+        vreinterpretq_u32_s32(vqdmulhq_s32(vreinterpretq_s32_u32(sum), vdupq_n_s32(1527099484))),
+        13);
+    const uint32x4_t k = vandq_u32(quotient, vdupq_n_u32(16383));
+    // The sine and cosine of each lane from one 64-bit read, then parted.
+    const auto pair = [&](uint32_t lane) { return vld1_s32(kSinCosTurn + 2 * lane); };
+    const int32x4x2_t sc =
+        vuzpq_s32(vcombine_s32(pair(vgetq_lane_u32(k, 0)), pair(vgetq_lane_u32(k, 1))),
+                  vcombine_s32(pair(vgetq_lane_u32(k, 2)), pair(vgetq_lane_u32(k, 3))));
+    const int32x4_t s = sc.val[0], c = sc.val[1];
+    const int32x4_t h = vreinterpretq_s32_u32(vshrq_n_u32(D, 16));
+    const int32x4_t ml = vreinterpretq_s32_u32(
+        vaddq_u32(vandq_u32(vshrq_n_u32(D, 8), vdupq_n_u32(255)), vandq_u32(D, vdupq_n_u32(255))));
+    stretch_axis(cx, h, ml, s, out.sx + i, out.fx + i);
+    stretch_axis(cy, h, ml, c, out.sy + i, out.fy + i);
+  }
+  return m;
+}
+
 }  // namespace
+
+size_t twirl_stretch(const TwirlRun& run, const TwirlStretch& st, const uint32_t* src, int32_t n,
+                     uint32_t* out) {
+  if (st.steep) {
+    st.plus ? stretch_kind<true, true>(run, st, src, n, out)
+            : stretch_kind<true, false>(run, st, src, n, out);
+  } else {
+    st.plus ? stretch_kind<false, true>(run, st, src, n, out)
+            : stretch_kind<false, false>(run, st, src, n, out);
+  }
+  return static_cast<size_t>(n);
+}
+
+size_t twirl_stretch_points(const TwirlRun& run, const TwirlStretch& st, int32_t n,
+                            PointChunk& out) {
+  if (st.steep) {
+    return st.plus ? stretch_points_kind<true, true>(run, st, n, out)
+                   : stretch_points_kind<true, false>(run, st, n, out);
+  }
+  return st.plus ? stretch_points_kind<false, true>(run, st, n, out)
+                 : stretch_points_kind<false, false>(run, st, n, out);
+}
 
 size_t twirl_points(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step, int32_t n,
                     PointChunk& out) {

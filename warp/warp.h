@@ -12,6 +12,13 @@
 #include "frame/pixel.h"
 #include "photofx.h"
 
+// ARM builds take the twirl's runs in stretches (twirl.cpp).
+#if defined(__arm__) || defined(__aarch64__)
+#define PFX_TWIRL_STRETCHES 1
+#else
+#define PFX_TWIRL_STRETCHES 0
+#endif
+
 namespace pfx {
 
 constexpr uint32_t kBilinearOne = 2048;  // a whole pixel in bilinear weights
@@ -120,6 +127,48 @@ inline uint32_t sample_pairs(const uint32_t* src, int32_t width, int32_t height,
   return blend_bilinear(fx, fy, p00, p10, p01, p11);
 }
 
+#if PFX_TWIRL_STRETCHES
+
+// The signed sine of step k of a turn of 16384 at 2k and its cosine at 2k + 1 (twirl.cpp).
+extern const int32_t kSinCosTurn[32768];
+
+// ATAN with the arctangent of 1 (45 degrees) as entry 2048 (sampling.cpp).
+extern const int32_t kAtanTo45[2049];
+
+#endif
+
+#if defined(__arm__)
+
+// sample_pairs for one point on a core that blends one pixel at a time: the four neighbours read
+// straight from the image when they lie inside it, and the weights of the four multiplied out
+// once (they sum to 2^22), so that a channel takes four multiplies where two steps take six.
+// The sums are those of blend_bilinear term by term, so the bytes are too.
+inline uint32_t sample_scalar(const uint32_t* src, int32_t width, int32_t height, int32_t sx,
+                              int32_t sy, uint32_t fx, uint32_t fy) {
+  uint32_t p00 = 0, p10 = 0, p01 = 0, p11 = 0;
+  const uint32_t w = static_cast<uint32_t>(width);
+  // Both pairs inside: 0 <= sx < width - 1 and 0 <= sy < height - 1 (none when height is 1).
+  if (static_cast<uint32_t>(sx) < w - 1 &&
+      static_cast<uint32_t>(sy) < static_cast<uint32_t>(height - 1)) {
+    const uint32_t* p = src + (static_cast<uint32_t>(sy) * w + static_cast<uint32_t>(sx));
+    p00 = p[0], p10 = p[1], p01 = p[w], p11 = p[w + 1];
+  } else {
+    const int32_t ya = sy < 0 ? 0 : (sy > height - 1 ? height - 1 : sy);
+    const int32_t yb = sy + 1 < 0 ? 0 : (sy + 1 > height - 1 ? height - 1 : sy + 1);
+    read_pair(src, static_cast<uint32_t>(ya) * w, sx, width, p00, p10);
+    read_pair(src, static_cast<uint32_t>(yb) * w, sx, width, p01, p11);
+  }
+  const uint32_t w11 = fx * fy, w10 = (fx << 11) - w11, w01 = (fy << 11) - w11;
+  const uint32_t w00 = (uint32_t{1} << 22) - (fx << 11) - w01;
+  const auto channel = [&](int shift) {
+    const auto c = [shift](uint32_t p) { return (p >> shift) & 255; };
+    return (w00 * c(p00) + w10 * c(p10) + w01 * c(p01) + w11 * c(p11)) >> 22;
+  };
+  return 0xFF000000u | channel(16) << 16 | channel(8) << 8 | channel(0);
+}
+
+#endif
+
 // Source points of a chunk of warped pixels, for the NEON sampler.
 struct PointChunk {
   static constexpr int32_t kSize = 256;
@@ -146,7 +195,28 @@ struct TwirlRun {
   bool clockwise;
 };
 
+// A stretch of a twirl's row on one side of the centre and of dx = +-|dy| (twirl.cpp): |dy|, |dx|
+// of its first pixel and its step, the angle's constant part, whether |dx| > |dy| and whether
+// the arctangent's t0 adds to the angle or is taken from it.
+struct TwirlStretch {
+  uint32_t ax;
+  int32_t ay, ay_step;
+  uint32_t k0;
+  bool steep, plus;
+};
+
 namespace neon {
+// The n twirled pixels of a stretch (twirl.cpp's stretch_points, sampled as sample_pairs does,
+// width >= 2) into out, four at a time; returns n.
+PFX_NEON_KERNEL(size_t twirl_stretch(const TwirlRun&, const TwirlStretch&, const uint32_t*, int32_t,
+                                     uint32_t*))
+
+// The source points of a twirl stretch (twirl.cpp's stretch_points), four at a time; returns
+// how many it did. With the blend apart, for 32-bit ARM, whose 16 vector registers cannot hold
+// both at once.
+PFX_NEON_KERNEL(size_t twirl_stretch_points(const TwirlRun&, const TwirlStretch&, int32_t,
+                                            PointChunk&))
+
 // The source points of a twirl run (twirl.cpp's twirl_points), four at a time; returns how
 // many it did.
 PFX_NEON_KERNEL(size_t twirl_points(const TwirlRun&, int32_t, int32_t, int32_t, int32_t,

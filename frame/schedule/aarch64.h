@@ -22,4 +22,10 @@ constexpr bool kLevelsFromTable = false;
 // kernels do all but a row's last few pixels, for which tables made per call would not pay.
 constexpr bool kChainChannelTables = false;
 
+// The weighted loops (frame/weighted.h) count the column in 32 bits beside the 64-bit index: the
+// vectorised scalar loop then holds four columns to a register instead of narrowing indices.
+constexpr bool kWeightedColumnCounter = true;
+
+constexpr bool kSharpenInBytes = false;
+
 }  // namespace pfx::schedule

@@ -31,4 +31,12 @@ constexpr bool kLevelsFromTable = true;
 // scalar code of a core without NEON pays in full (retro 198 -> 121 instructions a pixel).
 constexpr bool kChainChannelTables = true;
 
+// The weighted loops work the column out from the index: a counter of its own takes a register
+// the rules need (old photo partial 17.7 -> 19.1 instructions a pixel).
+constexpr bool kWeightedColumnCounter = false;
+
+// Sharpen's rule on the four bytes of a word with the core's 32-bit SIMD (frame/byte_lanes.h):
+// 25 scalar instructions a pixel become about 8.
+constexpr bool kSharpenInBytes = true;
+
 }  // namespace pfx::schedule

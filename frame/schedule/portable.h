@@ -20,4 +20,8 @@ constexpr bool kLevelsFromTable = false;
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out.
 constexpr bool kChainChannelTables = false;
 
+constexpr bool kWeightedColumnCounter = false;
+
+constexpr bool kSharpenInBytes = false;
+
 }  // namespace pfx::schedule

@@ -23,4 +23,8 @@ constexpr bool kLevelsFromTable = false;
 // chain's loop vectorises the arithmetic and a table read per lane would not.
 constexpr bool kChainChannelTables = false;
 
+constexpr bool kWeightedColumnCounter = false;
+
+constexpr bool kSharpenInBytes = false;
+
 }  // namespace pfx::schedule

@@ -37,4 +37,14 @@ constexpr bool kLevelsFromTable = false;
 // arithmetic where a table read per lane would be a gather.
 constexpr bool kChainChannelTables = false;
 
+// The weighted loops (frame/weighted.h) count the column in 32 bits beside the index (true) or
+// work it out from the index (false): the first vectorises better where the compiler vectorises
+// the scalar loop (AArch64), the second leaves ARMv7's registers free for the rule.
+constexpr bool kWeightedColumnCounter = false;
+
+// Sharpen's rule per channel (false) or on the four bytes of a word (true, frame/byte_lanes.h,
+// where the core has byte-lane instructions in its scalar registers); here the per-channel loop
+// vectorises.
+constexpr bool kSharpenInBytes = false;
+
 }  // namespace pfx::schedule

@@ -35,6 +35,13 @@ def picture(seed, w=W, h=H):
 IMG = picture(1)
 SEL = np.zeros((H, W), bool)
 SEL[20:100, 30:150] = np.random.default_rng(2).random((80, 120)) < 0.5
+BYTES = IMG.view(np.uint8).reshape(H, W, 4)
+RGBA = np.ascontiguousarray(BYTES[..., [2, 1, 0, 3]])
+# mask=, rect= and ellipse= together select the pixels all three select
+SHAPES = dict(rect=(40, 10, 100, 120), ellipse=(100, 60, 60, 45))
+Y, X = np.mgrid[0:H, 0:W]
+SHAPED = SEL & (abs(X - 89.5) < 50) & (abs(Y - 69.5) < 60) & (
+    (X - 100) ** 2 * 45**2 + (Y - 60) ** 2 * 60**2 <= 60**2 * 45**2)
 
 
 class Call:
@@ -149,11 +156,16 @@ def test_every_effect_equals_the_c_library(lib, name):
     out = np.full(want.shape, 0xA5A5A5A5, np.uint32)  # every pixel must be written
     assert digest(f(IMG, **kw, out=out)) == digest(want)
     assert digest(f(IMG.view(np.uint8).reshape(H, W, 4), **kw)) == digest(want.view(np.uint8))
-    if f.__kwdefaults__.get("mask", 0) is None:  # it takes a selection
-        want = (reference(lib, partial, SEL) if partial
-                else np.where(SEL, reference(lib, full, SEL), IMG))
+    for sel, shapes in ((SEL, {}), (SHAPED, SHAPES)):
+        if f.__kwdefaults__.get("mask", 0) is not None:  # it takes no selection
+            break
+        want = (reference(lib, partial, sel) if partial
+                else np.where(sel, reference(lib, full, sel), IMG))
         out[...] = 0xA5A5A5A5
-        assert digest(f(IMG, **kw, mask=SEL, out=out)) == digest(want), "under a selection"
+        assert digest(f(IMG, **kw, mask=SEL, **shapes, out=out)) == digest(want), shapes
+    if f.__kwdefaults__.get("mask", 0) is None:  # and with R, G, B, A bytes
+        rgba = f(RGBA, **kw, mask=SEL, **SHAPES, layout="rgba")
+        assert digest(rgba[..., [2, 1, 0, 3]]) == digest(want.view(np.uint8).reshape(H, W, 4))
 
 
 def test_arrays_are_used_without_a_copy():

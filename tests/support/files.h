@@ -19,6 +19,15 @@ extern char** environ;
 
 namespace pfx::test {
 
+// Names of the entries in a directory, hidden ones included.
+inline std::set<std::string> entries(const std::filesystem::path& dir) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) {
+    names.insert(e.path().filename().string());
+  }
+  return names;
+}
+
 class TempDir {
  public:
   TempDir() {
@@ -35,15 +44,6 @@ class TempDir {
 
   std::string operator/(const std::string& name) const { return (path_ / name).string(); }
   const std::filesystem::path& path() const { return path_; }
-
-  // Names of the entries in the directory, hidden ones included.
-  std::set<std::string> entries() const {
-    std::set<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path_)) {
-      names.insert(e.path().filename().string());
-    }
-    return names;
-  }
 
  private:
   std::filesystem::path path_;
