@@ -17,6 +17,7 @@ namespace {
 // black (greys keep their value when the hue is not negative). From 41 steps on either side of 10
 // that is already the case for every hue, so holding the steps at +-100 changes no result and
 // keeps the shift from overflowing.
+template <HsvForm kForm>
 class HueTurn {
  public:
   explicit HueTurn(int32_t level) : shift_(18 * (clamp_to(level, -90, 110) - 10)) {}
@@ -31,11 +32,11 @@ class HueTurn {
   }
 
   Rgb operator()(Rgb c) const {
-    const Hsv hsv = rgb_to_hsv(c.r, c.g, c.b);
+    const Hsv hsv = rgb_to_hsv_in<kForm>(c.r, c.g, c.b);
     int32_t h = hsv.h + shift_;
     h += h < 0 ? 360 : 0;
     h -= h > 359 ? 360 : 0;
-    return hsv_to_rgb(h, hsv.s, hsv.v);
+    return hsv_to_rgb_in<kForm>(h, hsv.s, hsv.v);
   }
 
  private:
@@ -51,24 +52,28 @@ extern "C" {
 
 int32_t fx_control_hue_all(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
                            int32_t level) {
-  const pfx::HueTurn turn(level);
-  if (!turn.turns())
-    return pfx::result_code(pfx::for_each_pixel(src, dst, width, height, pfx::unchanged));
-  return pfx::result_code(
-      pfx::for_each_pixel(src, dst, width, height, pfx::on_pixels(turn), turn.kernel()));
+  return pfx::with_hsv_form([&](auto form) {
+    const pfx::HueTurn<decltype(form)::value> turn(level);
+    if (!turn.turns())
+      return pfx::result_code(pfx::for_each_pixel(src, dst, width, height, pfx::unchanged));
+    return pfx::result_code(
+        pfx::for_each_pixel(src, dst, width, height, pfx::on_pixels(turn), turn.kernel()));
+  });
 }
 
 int32_t fx_control_hue(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                        int32_t height, int32_t level, int32_t left, int32_t right, int32_t top,
                        int32_t bottom) {
-  const pfx::HueTurn turn(level);
   const pfx::Rect bounds{left, right, top, bottom};
-  if (!turn.turns()) {
-    return pfx::result_code(
-        pfx::edit_selected(src, mask, dst, width, height, bounds, pfx::unchanged));
-  }
-  return pfx::result_code(pfx::edit_selected(src, mask, dst, width, height, bounds,
-                                             pfx::on_pixels(turn), turn.kernel()));
+  return pfx::with_hsv_form([&](auto form) {
+    const pfx::HueTurn<decltype(form)::value> turn(level);
+    if (!turn.turns()) {
+      return pfx::result_code(
+          pfx::edit_selected(src, mask, dst, width, height, bounds, pfx::unchanged));
+    }
+    return pfx::result_code(pfx::edit_selected(src, mask, dst, width, height, bounds,
+                                               pfx::on_pixels(turn), turn.kernel()));
+  });
 }
 
 }  // extern "C"

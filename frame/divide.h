@@ -22,6 +22,17 @@ constexpr uint32_t third(uint32_t sum) { return (sum * 683u) >> 11; }
 // 1 / 36 and never reaches the next integer.
 constexpr int32_t div36(int32_t x) { return (x * 14564) >> 19; }
 
+// x / 36 for 0 <= x <= 36 * 255 by one byte load, for scalar code (ARMv7 loads a byte from a
+// table at an index shifted out of a wider word in one instruction).
+struct ThirtySixths {
+  uint8_t of[36 * 255 + 1];
+};
+inline constexpr ThirtySixths kThirtySixths = [] {
+  ThirtySixths t{};
+  for (int32_t x = 0; x <= 36 * 255; ++x) t.of[x] = static_cast<uint8_t>(div36(x));
+  return t;
+}();
+
 // x / 25500 for 0 <= x < 2^23: with M = ceil(2^37 / 25500) = 5389763, M * 25500 - 2^37 = 3028 is
 // below 2^(37 - 23), so x * M / 2^37 exceeds x / 25500 by less than 1 / 25500 and never reaches
 // the next integer.

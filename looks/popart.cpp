@@ -80,11 +80,41 @@ constexpr Reciprocals kPreviewReciprocals =
     schedule::kPopArtPreviewDivides ? Reciprocals::kDivision : Reciprocals::kTables;
 
 // Value kept, saturation raised by 10000 (held below full), hue fixed per quadrant.
-constexpr auto preview_recolour = [](Quadrant q, uint32_t s) {
-  const Hsv hsv = rgb_to_hsv<kPreviewReciprocals>(red_of(s), green_of(s), blue_of(s));
+// (The reciprocals' division is a schedule's choice for loops that vectorise; the branching form
+// reads the tables.)
+template <HsvForm kForm>
+[[gnu::always_inline]] inline uint32_t preview_recolour(int32_t hue, uint32_t s) {
+  Hsv hsv;
+  if constexpr (kForm == HsvForm::kBranches) {
+    hsv = rgb_to_hsv_branching(red_of(s), green_of(s), blue_of(s));
+  } else {
+    hsv = rgb_to_hsv<kPreviewReciprocals>(red_of(s), green_of(s), blue_of(s));
+  }
   const int32_t sat = hsv.s + 10000 > 65535 ? 65535 : hsv.s + 10000;
-  return pack(s, hsv_to_rgb(kPreviewHue[q], sat, hsv.v));
-};
+  return pack(s, hsv_to_rgb_in<kForm>(hue, sat, hsv.v));
+}
+
+// A run of the preview in quadrant q. Each quadrant's hue is a constant of its own loop, which
+// leaves the way back from HSV one sector's p and q or t.
+template <HsvForm kForm, Quadrant kQuadrant>
+void preview_run(const uint32_t* from, uint32_t* to, size_t n) {
+  map_pixels(from, to, n,
+             [](uint32_t s) { return preview_recolour<kForm>(kPreviewHue[kQuadrant], s); });
+}
+
+template <HsvForm kForm>
+void preview_run(const uint32_t* from, uint32_t* to, size_t n, Quadrant q) {
+  switch (q) {
+    case kTopLeft:
+      return preview_run<kForm, kTopLeft>(from, to, n);
+    case kTopRight:
+      return preview_run<kForm, kTopRight>(from, to, n);
+    case kBottomLeft:
+      return preview_run<kForm, kBottomLeft>(from, to, n);
+    case kBottomRight:
+      return preview_run<kForm, kBottomRight>(from, to, n);
+  }
+}
 
 // The poster layout. The half-size copy is made into the top-left quadrant first and the other
 // three quadrants are recoloured from it before it is recoloured itself. Each write lands at or
@@ -134,10 +164,12 @@ void fx_apply_popart(const uint32_t* src, uint32_t* dst, int32_t width, int32_t 
 void fx_apply_popart_prev(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   if (!pfx::poster_args_ok(src, dst, width, height)) return;
   // The HSV round trip vectorises in the frame's pixel loop.
-  pfx::poster(
-      src, dst, width, height, [](const uint32_t* from, uint32_t* to, size_t n, pfx::Quadrant q) {
-        pfx::map_pixels(from, to, n, [q](uint32_t s) { return pfx::preview_recolour(q, s); });
-      });
+  pfx::with_hsv_form([&](auto form) {
+    pfx::poster(src, dst, width, height,
+                [](const uint32_t* from, uint32_t* to, size_t n, pfx::Quadrant q) {
+                  pfx::preview_run<decltype(form)::value>(from, to, n, q);
+                });
+  });
 }
 
 }  // extern "C"

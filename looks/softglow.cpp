@@ -10,6 +10,11 @@
 // same as with separate buffers.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+
+#if defined(__ARM_FEATURE_SIMD32)
+#include <arm_acle.h>
+#endif
 
 #include "frame/dispatch.h"
 #include "frame/divide.h"
@@ -50,13 +55,15 @@ struct Rows {
 };
 
 // HSV value through the curve, and back; p supplies the alpha.
+template <HsvForm kForm>
 [[gnu::always_inline]] inline uint32_t glow_colour(uint32_t p, int32_t r, int32_t g, int32_t b,
                                                    const int32_t* curve) {
-  const Hsv hsv = rgb_to_hsv(r, g, b);
-  return pack(p, hsv_to_rgb(hsv.h, hsv.s, curve[hsv.v]));
+  const Hsv hsv = rgb_to_hsv_in<kForm>(r, g, b);
+  return pack(p, hsv_to_rgb_in<kForm>(hsv.h, hsv.s, curve[hsv.v]));
 }
 
 // A pixel with all eight neighbours: the weighted average of its 3 x 3 neighbourhood, glowed.
+template <HsvForm kForm>
 [[gnu::always_inline]] inline uint32_t blurred_glow(const Rows& rows, size_t x,
                                                     const int32_t* curve) {
   const uint32_t p = rows.row[x];
@@ -69,7 +76,7 @@ struct Rows {
     g += green_of(q) << kWeightShift[k];
     b += blue_of(q) << kWeightShift[k];
   }
-  return glow_colour(p, div36(r), div36(g), div36(b), curve);
+  return glow_colour<kForm>(p, div36(r), div36(g), div36(b), curve);
 }
 
 // Columns begin..end - 1 of a row whose pixels all have their eight neighbours: the loop that
@@ -77,12 +84,12 @@ struct Rows {
 // pixels whose mask byte is exactly 1 change; out holds the source copy elsewhere. out never
 // overlaps the rows read (when dst is the source they are saved copies) nor the curve, which
 // lets the curve's reads become vector gathers.
-template <bool kMasked>
+template <HsvForm kForm, bool kMasked>
 void glow_interior_loop(Rows rows, uint32_t* __restrict out, const uint8_t* mask, size_t begin,
                         size_t end, const int32_t* __restrict curve) {
   PFX_NO_ALIAS_LOOP
   for (size_t x = begin; x < end; ++x) {
-    const uint32_t q = blurred_glow(rows, x, curve);
+    const uint32_t q = blurred_glow<kForm>(rows, x, curve);
     if constexpr (kMasked) {
       out[x] = mask[x] == 1 ? q : out[x];
     } else {
@@ -91,10 +98,76 @@ void glow_interior_loop(Rows rows, uint32_t* __restrict out, const uint8_t* mask
   }
 }
 
+// The branching form's loops, for scalar code, in two passes over runs of up to kRun pixels, so
+// that each keeps its values in registers: the blur into the run's colours (three bytes a
+// pixel), then their glow. The blur is the column's 1 4 1 then the row's 1 4 1, so each column's
+// sum is made once and serves the three pixels around it; red and blue share a word (each sum
+// at most 36 * 255, which fits 16 bits), green keeps its byte's place.
+constexpr size_t kRun = 256;
+
+[[maybe_unused]] void blur_run(const Rows& rows, uint8_t* __restrict colours, size_t begin,
+                               size_t n) {
+  struct Column {
+    uint32_t rb, g;
+  };
+  const uint32_t *above = rows.above + begin, *row = rows.row + begin, *below = rows.below + begin;
+  auto column = [&](size_t i) {
+    constexpr uint32_t kG = 0x0000FF00u;
+    const uint32_t a = above[i], c = row[i], b = below[i];
+#if defined(__ARM_FEATURE_SIMD32)
+    // Red and blue by the byte-pair extract and extract-and-add: no mask to keep in a register.
+    const uint32_t rb = __uxtab16(__uxtb16(a), b) + (__uxtb16(c) << 2);
+#else
+    constexpr uint32_t kRb = 0x00FF00FFu;
+    const uint32_t rb = (a & kRb) + ((c & kRb) << 2) + (b & kRb);
+#endif
+    return Column{rb, (a & kG) + ((c & kG) << 2) + (b & kG)};
+  };
+  const uint8_t* sixths = kThirtySixths.of;
+  // Column i is at row + i - 1 (the first pixel's left neighbour is column 0). Carried along:
+  // the middle column and the left one plus four times the middle.
+  --above, --row, --below;
+  Column c = column(1);
+  Column part = column(0);
+  part.rb += c.rb << 2, part.g += c.g << 2;
+  for (size_t i = 0; i < n; ++i) {
+    const Column r = column(i + 2);
+    const uint32_t rb = part.rb + r.rb, g = part.g + r.g;
+    colours[3 * i] = sixths[rb >> 16];
+    colours[3 * i + 1] = sixths[g >> 8];
+    colours[3 * i + 2] = sixths[rb & 0xFFFFu];
+    part = {c.rb + (r.rb << 2), c.g + (r.g << 2)};
+    c = r;
+  }
+}
+
+// Not inlined: the tables' addresses then stay in registers, where inside the caller's frame
+// each read would work them out from the stack pointer.
 template <bool kMasked>
+[[gnu::noinline]] void glow_interior_scalar(Rows rows, uint32_t* __restrict out,
+                                            const uint8_t* mask, size_t begin, size_t end,
+                                            const RevalueTables& tables) {
+  uint8_t colours[3 * kRun];
+  for (size_t x = begin; x < end; x += kRun) {
+    const size_t n = end - x < kRun ? end - x : kRun;
+    blur_run(rows, colours, x, n);
+    const uint8_t* c = colours;
+    for (size_t i = 0; i < n; ++i, c += 3) {
+      if (kMasked && mask[x + i] != 1) continue;
+      out[x + i] = alpha_bits(rows.row[x + i]) | revalued_branching(c[0], c[1], c[2], tables);
+    }
+  }
+}
+
+template <HsvForm kForm, bool kMasked>
 void glow_interior(Rows rows, uint32_t* out, const uint8_t* mask, size_t begin, size_t end,
-                   const int32_t* curve) {
-  wide_vector_paths([&] { glow_interior_loop<kMasked>(rows, out, mask, begin, end, curve); });
+                   const int32_t* curve, const std::optional<RevalueTables>& tables) {
+  if constexpr (kForm == HsvForm::kBranches) {
+    glow_interior_scalar<kMasked>(rows, out, mask, begin, end, *tables);
+  } else {
+    wide_vector_paths(
+        [&] { glow_interior_loop<kForm, kMasked>(rows, out, mask, begin, end, curve); });
+  }
 }
 
 // Source rows as they were before the call. With separate buffers they are read from src
@@ -142,11 +215,14 @@ bool level_ok(int32_t level) { return level >= 0 && level <= 100; }
 // Glows the pixels of rows top..bottom, columns left..right (already inside the image), all of
 // them or, given a mask, those whose mask byte is exactly 1, reading the untouched source
 // throughout. Pixels on the image's edge are not blurred.
-void glow(SourceRows& source, uint32_t* dst, const uint8_t* mask, int32_t width, int32_t height,
-          Rect r, const ValueCurve& curve) {
+template <HsvForm kForm>
+void glow_in(SourceRows& source, uint32_t* dst, const uint8_t* mask, int32_t width, int32_t height,
+             Rect r, const ValueCurve& curve) {
   if (r.left > r.right) return;
   const size_t w = static_cast<size_t>(width);
   const int32_t* table = curve.table();
+  std::optional<RevalueTables> tables;
+  if constexpr (kForm == HsvForm::kBranches) tables.emplace(table);
   for (int32_t y = r.top; y <= r.bottom; ++y) {
     const Rows rows = source.at(static_cast<size_t>(y), static_cast<size_t>(r.top));
     uint32_t* out = dst + static_cast<size_t>(y) * w;
@@ -155,7 +231,7 @@ void glow(SourceRows& source, uint32_t* dst, const uint8_t* mask, int32_t width,
       const size_t xs = static_cast<size_t>(x);
       if (row_mask != nullptr && row_mask[xs] != 1) return;
       const uint32_t p = rows.row[xs];
-      out[xs] = glow_colour(p, red_of(p), green_of(p), blue_of(p), table);
+      out[xs] = glow_colour<kForm>(p, red_of(p), green_of(p), blue_of(p), table);
     };
     if (y < 1 || y >= height - 1) {
       for (int32_t x = r.left; x <= r.right; ++x) edge(x);
@@ -173,13 +249,20 @@ void glow(SourceRows& source, uint32_t* dst, const uint8_t* mask, int32_t width,
             neon::glow_kernel(rows.above, rows.row, rows.below, out, row_mask, b, e, curve.level());
       }
       if (row_mask != nullptr) {
-        glow_interior<true>(rows, out, row_mask, b, e, table);
+        glow_interior<kForm, true>(rows, out, row_mask, b, e, table, tables);
       } else {
-        glow_interior<false>(rows, out, nullptr, b, e, table);
+        glow_interior<kForm, false>(rows, out, nullptr, b, e, table, tables);
       }
     }
     if (r.right == width - 1 && width > 1) edge(width - 1);
   }
+}
+
+void glow(SourceRows& source, uint32_t* dst, const uint8_t* mask, int32_t width, int32_t height,
+          Rect r, const ValueCurve& curve) {
+  with_hsv_form([&](auto form) {
+    glow_in<decltype(form)::value>(source, dst, mask, width, height, r, curve);
+  });
 }
 
 }  // namespace

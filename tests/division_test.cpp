@@ -15,6 +15,7 @@ TEST(Division, ConstantDivisorsAreExactOverTheirRanges) {
   for (int32_t a = 0; a <= 1019; ++a) ASSERT_EQ(pfx::contrast_step(a), (a + 9) / 10) << a;
   for (uint32_t sum = 0; sum <= 765; ++sum) ASSERT_EQ(pfx::third(sum), sum / 3) << sum;
   for (int32_t x = 0; x < 1 << 14; ++x) ASSERT_EQ(pfx::div36(x), x / 36) << x;
+  for (int32_t x = 0; x <= 36 * 255; ++x) ASSERT_EQ(pfx::kThirtySixths.of[x], x / 36) << x;
   for (uint32_t x = 0; x < 1u << 23; ++x) {
     ASSERT_EQ(pfx::quotient_25500(x), static_cast<int32_t>(x / 25500)) << x;
   }

@@ -23,6 +23,36 @@ TEST(HsvTables, AreTheTruncatedReciprocals) {
   for (int32_t i = 0; i < 256; ++i) EXPECT_EQ(pfx::divided_reciprocal(i), LUT_DELTA[i]) << i;
 }
 
+// The branching conversions (the schedule's pick for scalar builds) against the selects: every
+// colour, and back from every hue one past both ends, every value and saturations through the
+// whole range, 0 and one past full; the packed forms for the arguments they take.
+TEST(HsvForms, BranchesGiveTheSelectsNumbers) {
+  int32_t curve[256];
+  for (int32_t i = 0; i < 256; ++i) curve[i] = i * 7 % 256;
+  const pfx::RevalueTables tables(curve);
+  for (int32_t c = 0; c < 1 << 24; ++c) {
+    const int32_t r = c >> 16, g = c >> 8 & 0xFF, b = c & 0xFF;
+    const pfx::Hsv want = pfx::rgb_to_hsv(r, g, b), got = pfx::rgb_to_hsv_branching(r, g, b);
+    ASSERT_TRUE(want.h == got.h && want.s == got.s && want.v == got.v) << std::hex << c;
+    ASSERT_EQ(pfx::revalued_branching(r, g, b, tables),
+              pfx::pack(0, pfx::hsv_to_rgb(want.h, want.s, curve[want.v])))
+        << std::hex << c;
+  }
+  for (int32_t h = -361; h <= 721; ++h) {
+    for (int32_t s = 0; s <= 65537; s += s < 16 || s > 65520 ? 1 : 251) {
+      for (int32_t v = 0; v < 256; v += 3) {
+        const pfx::Rgb want = pfx::hsv_to_rgb(h, s, v), got = pfx::hsv_to_rgb_branching(h, s, v);
+        ASSERT_TRUE(want.r == got.r && want.g == got.g && want.b == got.b)
+            << h << " " << s << " " << v;
+        if (s <= 65536) {
+          ASSERT_EQ(pfx::hsv_to_packed_branching(h, s, v), pfx::pack(0, want))
+              << h << " " << s << " " << v;
+        }
+      }
+    }
+  }
+}
+
 // Every pair of largest and smallest channel, the middle one tied to either or halfway, in all
 // six channel orders, alpha varying: every reciprocal the conversion takes (of the largest
 // channel and of the spread), every sector and every tie. kWidth pixels a row.

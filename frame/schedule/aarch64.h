@@ -12,6 +12,9 @@ constexpr bool kVintageInPasses = false;
 
 constexpr bool kPopArtPreviewDivides = false;
 
+// The HSV conversion in selects: the NEON kernels do the bulk (frame/hsv.h).
+constexpr bool kHsvBranches = false;
+
 // The NEON kernel works the levels out; the few pixels it leaves are not worth a table.
 constexpr bool kLevelsFromTable = false;
 

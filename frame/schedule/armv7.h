@@ -16,6 +16,12 @@ constexpr bool kVintageInPasses = false;
 
 constexpr bool kPopArtPreviewDivides = false;
 
+// The HSV conversion in branches (frame/hsv.h) where the loops run as scalar code: a jump on the
+// largest channel and on the sector works out only what each pixel needs (hue 113 -> 68
+// instructions a pixel, pop-art preview 98 -> 44, soft glow with its two-pass scalar blur
+// 202 -> 80). The loops' NEON copies keep the selects, which they vectorise.
+constexpr bool kHsvBranches = true;
+
 // Scalar code: one load of a luma's level beats a long multiply and four more steps (the NEON
 // kernel works the levels out in vectors).
 constexpr bool kLevelsFromTable = true;

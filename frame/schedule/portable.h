@@ -12,6 +12,9 @@ constexpr bool kVintageInPasses = false;
 
 constexpr bool kPopArtPreviewDivides = false;
 
+// The HSV conversion in selects (frame/hsv.h).
+constexpr bool kHsvBranches = false;
+
 constexpr bool kLevelsFromTable = false;
 
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out.

@@ -13,6 +13,9 @@ constexpr bool kVintageInPasses = false;
 // Divided out, the preview's loop vectorises, which makes it almost twice as fast.
 constexpr bool kPopArtPreviewDivides = true;
 
+// The HSV conversion in selects, which vectorise (frame/hsv.h).
+constexpr bool kHsvBranches = false;
+
 // The level's arithmetic vectorises in SIMD128.
 constexpr bool kLevelsFromTable = false;
 

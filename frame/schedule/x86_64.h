@@ -25,6 +25,9 @@ constexpr bool kVintageInPasses = true;
 // tables (false); the gathers of the table reads are the faster here.
 constexpr bool kPopArtPreviewDivides = false;
 
+// The HSV conversion in selects, which vectorise (frame/hsv.h).
+constexpr bool kHsvBranches = false;
+
 // Auto adjust's histogram: each pixel's lightness level read from a per-call byte table of every
 // luma (true) or worked out from the luma (false). Here the level's arithmetic vectorises.
 constexpr bool kLevelsFromTable = false;
