@@ -27,7 +27,8 @@ constexpr int32_t sharpen_channel(int32_t left, int32_t c, int32_t right) {
 
 // The same rule on the word's bytes at once: 2c - h is c + (c - h) where c >= h and c - (h - c)
 // where c < h, each step saturating, so the clamp comes free. Alpha is the pixel's own.
-inline uint32_t sharpen_bytes(uint32_t left, uint32_t p, uint32_t right) {
+// (Unused where the schedule keeps the per-channel rule.)
+[[maybe_unused]] inline uint32_t sharpen_bytes(uint32_t left, uint32_t p, uint32_t right) {
   const uint32_t h = bytes::halving_add(left, right);
   const uint32_t s = bytes::saturating_sub(bytes::saturating_add(p, bytes::saturating_sub(p, h)),
                                            bytes::saturating_sub(h, p));
