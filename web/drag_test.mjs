@@ -43,12 +43,12 @@ const A = picture(430, 97, 1);
 const B = picture(430, 97, 2);
 const C = picture(301, 203, 3);
 const brushes = { B1: brush(A, [[120, 40, 30]], 1), B2: brush(B, [[300, 60, 25], [330, 20, 12]], 255), B3: brush(C, [[150, 100, 60]], 1) };
-const shapes = { E1: '--ellipse 200,48,90,30', E2: '--ellipse 260,40,90,30', R1: '--rect 40,10,150,60', M: '--mask selection.png' };
+const shapes = { E1: '--ellipse 200,48,90,30', E2: '--ellipse 260,40,90,30', R1: '--rect 40,10,150,60', R2: '--rect 70,20,150,60', M: '--mask selection.png' };
 // Each drag: its picture and brush, and its moves as [slider position 0..1, selection]. The
 // selection moves within the first drag, the ellipse moves back and the brush is repainted
 // between drags, and the picture changes (the working copy after a step) in the last two.
 const drags = [
-  { pic: A, brush: null, moves: [[1, 'E1'], [0, 'E1'], [0.5, 'E2'], [0.25, 'R1'], [1, '']] },
+  { pic: A, brush: null, moves: [[1, 'E1'], [0, 'E1'], [0.5, 'E2'], [0.25, 'R1'], [0.5, 'R2'], [1, '']] },
   { pic: A, brush: null, moves: [[0.5, 'E1'], [0, 'E1']] },
   { pic: A, brush: 'B1', moves: [[1, 'M'], [0.5, ''], [0, 'M E1'], [0.25, 'E1']] },
   { pic: B, brush: 'B2', moves: [[1, 'M'], [0, 'M']] },
@@ -119,7 +119,7 @@ function stepText(e, name, f, fixed, sel) {
 let withPixels = 0;
 const entry = (pic, name) => catalogues.get(pic.width).find((x) => x.name === name);
 
-// One drag: its moves as [effect name, slider position, selection], then let go with the last
+// One drag: its moves as [effect name, slider position, selection, a step after it or none], then let go with the last
 // move's effect in full: after an explicit end or straight away (a run ends the drag), on a copy
 // or on the module's own picture. No preview is answered after it.
 function drag(d, label, moves, inPlace) {
@@ -128,16 +128,19 @@ function drag(d, label, moves, inPlace) {
   const begun = withHeap(fx, (p, m) => fx._pfxw_drag_begin(p, d.pic.width, d.pic.height, m), d.pic.px, mask);
   check(`${label} begins`, refused && begun === 1, true);
   let segment = null;
-  for (const [name, f, sel] of moves) {
+  for (const [name, f, sel, then] of moves) {
     const e = entry(d.pic, name);
     const [pname, ...fixed] = (e.preview || e.name).split(' ');
     const text = stepText(e, pname, f, fixed, sel);
-    const got = result(fx, withHeap(fx, fx._pfxw_drag_preview, text), 'pfxw');
+    const got = result(fx, withHeap(fx, fx._pfxw_drag_preview, then ? `${text} , ${then}` : text), 'pfxw');
     // A new session whenever the effect or the selection differs from the move before (the
-    // picture and the brush are the drag's).
+    // picture and the brush are the drag's); a chain of steps runs whole, outside any session.
     const begin = segment !== `${pname} ${sel}` ? 1 : 0;
-    segment = `${pname} ${sel}`;
-    const want = result(ref, withHeap(ref, (t, p, m) => ref._ref_step(t, p, d.pic.width, d.pic.height, m, begin), text, d.pic.px, mask), 'ref');
+    segment = then ? null : `${pname} ${sel}`;
+    let want = result(ref, withHeap(ref, (t, p, m) => ref._ref_step(t, p, d.pic.width, d.pic.height, m, begin), text, d.pic.px, mask), 'ref');
+    if (then && typeof want === 'object') {
+      want = result(ref, withHeap(ref, (t, p) => ref._ref_step(t, p, want.width, want.height, 0, 1), then, want.px), 'ref');
+    }
     withPixels += typeof want === 'string' ? 0 : 1;
     check(`${label}: ${text}`, got, want);
   }
@@ -164,6 +167,6 @@ for (const { name } of dragged) {
   drags.forEach((d, i) => drag(d, `${name}: drag ${i + 1}`, d.moves.map(([f, sel]) => [name, f, sel]), i % 2 === 1));
 }
 const previewed = dragged.filter((e) => e.preview && e.selects !== 'nothing').map((e) => e.name);
-drag(drags[2], 'one drag over every preview', previewed.flatMap((name, i) => [[name, i % 2, 'M'], [name, 0.5, 'M']]), false);
+drag(drags[2], 'one drag over every preview', previewed.flatMap((name, i) => [[name, i % 2, 'M'], [name, 0.5, 'M'], [name, 0.25, 'M', 'invert']]), false);
 console.log(`${dragged.length} effects, ${withPixels} previews with pixels: ${passes} passed, ${failures} failed`);
 process.exit(failures === 0 && dragged.length > 20 && withPixels > 400 ? 0 : 1);
