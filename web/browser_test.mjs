@@ -342,6 +342,41 @@ try {
   const reduced = await ed(() => document.getElementById('view').toDataURL('image/png'));
   writeFileSync(join(work, 'reduced.png'), Buffer.from(reduced.split(',')[1], 'base64'));
   await choose('blur');
+  // A brush stroke there: the preview's selection is the painted one taken at the reduced
+  // copy's pixels (the top left of each 2 x 2 block), as the tool reads a mask of that size.
+  await page.click('input[name=tool][value=brush]');
+  await drag(at(vb, 0.2, 0.3), at(vb, 0.7, 0.6), 10);
+  const lbr = await box('#params input[name=level]');
+  await page.mouse.move(lbr.x + lbr.width * 0.5, lbr.y + lbr.height / 2);
+  await page.mouse.down();
+  await page.mouse.move(lbr.x + lbr.width * 0.95, lbr.y + lbr.height / 2, { steps: 2 });
+  await idle();
+  const brushStep = await ed(() => photofxEditor.preview());
+  const maskName = brushStep.match(/--mask (\S+)/)[1];
+  writeFileSync(join(work, maskName), Buffer.from(await ed(async (scale) => {
+    const img = new Image();
+    img.src = `data:image/png;base64,${await photofxEditor.maskPng()}`;
+    await img.decode();
+    const full = new OffscreenCanvas(img.width, img.height).getContext('2d');
+    full.drawImage(img, 0, 0);
+    const src = full.getImageData(0, 0, img.width, img.height).data;
+    const [w, h] = [Math.floor(img.width / scale), Math.floor(img.height / scale)];
+    const out = document.createElement('canvas');
+    [out.width, out.height] = [w, h];
+    const d = out.getContext('2d').createImageData(w, h);
+    for (let y = 0; y < h; ++y) {
+      for (let x = 0; x < w; ++x) {
+        const v = src[(y * scale * img.width + x * scale) * 4];
+        d.data.set([v, v, v, 255], (y * w + x) * 4);
+      }
+    }
+    out.getContext('2d').putImageData(d, 0, 0);
+    return out.toDataURL('image/png').split(',')[1];
+  }, 2), 'base64'));
+  await check(`${brushStep} on the reduced copy`, await canvasHash(), commandHash(`photofx apply ${brushStep} reduced.png reduced-out.png`, 'reduced-out.png'));
+  await page.mouse.up();
+  await idle();
+  await page.click('#clear');
   for (const tool of ['ellipse', 'rect']) {
     await page.click(`input[name=tool][value=${tool}]`);
     const [p, q] = [at(vb, 0.3, 0.35), at(vb, 0.55, 0.8)];
