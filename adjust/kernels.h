@@ -40,15 +40,15 @@ struct FadeNumbers {
 // The x86-64 kernels of the adjustments and of greyscale (adjust/adjust_avx2.cpp,
 // adjust/adjust_avx512.cpp), taking the portable rules' numbers, so that no code of the portable
 // rules is compiled for those instruction sets; stubs elsewhere (frame/kernel.h).
-#define PFX_ADJUSTMENT_KERNELS(KERNEL)                                       \
-  KERNEL(size_t brightness(const Run&, int32_t shift))                       \
-  KERNEL(size_t temperature(const Run&, int32_t cb_shift, int32_t cr_shift)) \
-  KERNEL(size_t saturation(const Run&, const SaturationNumbers&))            \
-  KERNEL(size_t contrast(const Run&, int32_t steps))                         \
-  KERNEL(size_t exposure(const Run&, uint32_t factor))                       \
-  KERNEL(size_t fade(const Run&, const FadeNumbers&))                        \
-  KERNEL(size_t gains(const Run&, int32_t red, int32_t green, int32_t blue)) \
-  KERNEL(size_t greyscale(const Run&, uint32_t gain))
+#define PFX_ADJUSTMENT_KERNELS(KERNEL)                            \
+  KERNEL(size_t brightness(const Run&, int32_t))                  \
+  KERNEL(size_t temperature(const Run&, int32_t, int32_t))        \
+  KERNEL(size_t saturation(const Run&, const SaturationNumbers&)) \
+  KERNEL(size_t contrast(const Run&, int32_t))                    \
+  KERNEL(size_t exposure(const Run&, uint32_t))                   \
+  KERNEL(size_t fade(const Run&, const FadeNumbers&))             \
+  KERNEL(size_t gains(const Run&, int32_t, int32_t, int32_t))     \
+  KERNEL(size_t greyscale(const Run&, uint32_t))
 
 namespace pfx::avx2 {
 PFX_ADJUSTMENT_KERNELS(PFX_AVX2_KERNEL)
