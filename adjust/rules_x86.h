@@ -214,4 +214,25 @@ class GainsX86 {
   V d_[3];
 };
 
+// Greyscale: the channel mean m = sum / 3 (sum <= 765) by the top half of sum * 21846, which
+// exceeds sum / 3 by sum / 98304, less than a third, so the floor is the same; then
+// (m gain) >> 16 with gain = 2^16 h + l (h <= 255): m h + ((m l) >> 16), at most 65025 + 254,
+// which fits an unsigned 16-bit lane, held to 255.
+template <class V>
+class GreyscaleX86 {
+ public:
+  explicit GreyscaleX86(uint32_t gain)
+      : high_(splat16<V>(static_cast<int32_t>(gain >> 16))),
+        low_(splat16<V>(static_cast<int32_t>(gain & 0xFFFFu))) {}
+
+  void operator()(Planes<V>& c) const {
+    const V mean = mulhiu16(add16(add16(c.r, c.g), c.b), splat16<V>(21846));
+    const V v = minu16(add16(mullo16(mean, high_), mulhiu16(mean, low_)), splat16<V>(255));
+    c = {v, v, v};
+  }
+
+ private:
+  V high_, low_;
+};
+
 }  // namespace pfx::x86

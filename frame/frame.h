@@ -250,7 +250,7 @@ inline bool edit_selected_anywhere(const uint32_t* src, const uint8_t* mask, uin
   if (!partial_args_ok(src, mask, dst, width, height, bounds)) return false;
   const size_t n = static_cast<size_t>(pixel_count(width, height));
   const uint8_t* selection = mask_in_force(mask, bounds);
-  const size_t done = neon_kernels() ? kernel(Run{src, selection, dst, n}) : 0;
+  const size_t done = vector_kernels() ? kernel(Run{src, selection, dst, n}) : 0;
   if (selection != nullptr) {
     map_selected_pixels(src + done, selection + done, dst + done, n - done, rule);
   } else {

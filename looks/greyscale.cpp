@@ -2,6 +2,7 @@
 // slider, so the same control also lightens or darkens the grey.
 #include <cstdint>
 
+#include "adjust/kernels.h"
 #include "frame/divide.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
@@ -27,6 +28,8 @@ class GreyscaleRule {
     return alpha_bits(p) | (v > 255u ? 255u : v) * 0x010101u;
   }
 
+  constexpr uint32_t gain() const { return gain_; }
+
  private:
   static constexpr uint32_t held_gain(int32_t level) {
     const int64_t gain = (int64_t{level} - 10) * 4000 + 65536;
@@ -36,6 +39,17 @@ class GreyscaleRule {
   uint32_t gain_;
 };
 
+// The x86-64 kernels' rule in 16-bit lanes (adjust/rules_x86.h); no NEON kernel: the loop
+// vectorises well there.
+auto greyscale_kernel(const GreyscaleRule& rule) {
+  return either_kernel([](const Run&) -> size_t { return 0; },
+                       [gain = rule.gain()](const Run& run) -> size_t {
+                         // Whole images only, as the adjustments (adjust/kernels.h).
+                         if (run.mask != nullptr) return 0;
+                         return x86::on_path(avx2::greyscale, avx512::greyscale, run, gain);
+                       });
+}
+
 }  // namespace
 }  // namespace pfx
 
@@ -43,14 +57,16 @@ extern "C" {
 
 void fx_control_greyscale_all(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
                               int32_t level) {
-  pfx::for_each_pixel(src, dst, width, height, pfx::GreyscaleRule(level));
+  const pfx::GreyscaleRule rule(level);
+  pfx::for_each_pixel(src, dst, width, height, rule, pfx::greyscale_kernel(rule));
 }
 
 void fx_control_greyscale(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                           int32_t height, int32_t level, int32_t left, int32_t right, int32_t top,
                           int32_t bottom) {
-  pfx::edit_selected(src, mask, dst, width, height, {left, right, top, bottom},
-                     pfx::GreyscaleRule(level));
+  const pfx::GreyscaleRule rule(level);
+  pfx::edit_selected(src, mask, dst, width, height, {left, right, top, bottom}, rule,
+                     pfx::greyscale_kernel(rule));
 }
 
 }  // extern "C"
