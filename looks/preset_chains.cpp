@@ -27,6 +27,7 @@
 #include "frame/frame.h"
 #include "frame/pixel.h"
 #include "frame/schedule.h"
+#include "looks/channel_tables.h"
 #include "looks/kernels.h"
 #include "photofx.h"
 
@@ -45,20 +46,12 @@ bool chain_args_ok(const uint32_t* src, const uint32_t* dst, int32_t width, int3
 class ChannelTables {
  public:
   template <class... Rules>
-  explicit ChannelTables(const Rules&... rules) {
-    for (int32_t v = 0; v < 256; ++v) {
-      Rgb c{v, v, v};
-      ((c = rules(c)), ...);
-      t_[0][v] = static_cast<uint8_t>(c.r);
-      t_[1][v] = static_cast<uint8_t>(c.g);
-      t_[2][v] = static_cast<uint8_t>(c.b);
-    }
-  }
+  explicit ChannelTables(const Rules&... rules) : t_(channel_bytes(rules...)) {}
 
   Rgb operator()(Rgb c) const { return {t_[0][c.r], t_[1][c.g], t_[2][c.b]}; }
 
  private:
-  uint8_t t_[3][256];
+  ChannelBytes t_;
 };
 
 template <class... Rules>
