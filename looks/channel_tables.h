@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdint>
 
+#include "adjust/brightness.h"
+#include "adjust/temperature.h"
+#include "adjust/ycbcr_tables.h"
 #include "frame/pixel.h"
 
 namespace pfx {
@@ -26,5 +29,73 @@ constexpr ChannelBytes channel_bytes(const Rules&... rules) {
   }
   return t;
 }
+
+// Brightness or temperature (adjust/ycbcr_tables.h) and a run of rules on each channel alone after
+// it, as one rule. The round trip through YCbCr moves a channel by its shift and a few steps of
+// rounding, so tables over kMargin values either side of 0..255 moved by the shift take the
+// channels unclamped and hold the clamp themselves. Each chroma byte's terms are one word: its
+// own channel's (red for Cr, blue for Cb), with that channel's table start folded in, in the top
+// ten bits, and its part of green's in the low 22, where the two words' sum carries green's whole
+// term; the three tables lie end to end (blue, red, green), so a channel is luma plus a shifted
+// word, then one load. The own terms lie within 189 of 0 or of a table's length, inside ten signed
+// bits, and green's sums, for chroma shifts within +-60, below 2^18 in size.
+class ChromaThenChannels {
+ public:
+  static constexpr int32_t kMargin = 8, kSpan = 256 + 2 * kMargin;
+
+  // The value at the start of each channel's table for a shift of luma by dy and of the chroma
+  // bytes by dcb and dcr: the channel's terms at neutral chroma, less the margin.
+  static constexpr Rgb lows(int32_t dy, int32_t dcb, int32_t dcr) {
+    return {dy + ((359 * dcr) >> 8) - kMargin, dy - ((88 * dcb + 183 * dcr) >> 8) - kMargin,
+            dy + ((454 * dcb) >> 8) - kMargin};
+  }
+
+  template <class... Rules>
+  explicit ChromaThenChannels(const Brightness& chroma, const Rules&... rules)
+      : ChromaThenChannels(chroma.shift(), 0, 0, rules...) {}
+  template <class... Rules>
+  explicit ChromaThenChannels(const Temperature& chroma, const Rules&... rules)
+      : ChromaThenChannels(0, chroma.cb_shift(), chroma.cr_shift(), rules...) {}
+
+  Rgb operator()(Rgb c) const {
+    const uint32_t ycr = ChromaTables::luma_and_cr(c);
+    const int32_t y = static_cast<int32_t>((ycr >> 8) & 0xFFu);
+    const uint32_t cr = cr_[ycr >> 24];
+    const uint32_t cb =
+        cb_[(static_cast<uint32_t>(128 * c.b - (43 * c.r + 85 * c.g)) >> 8) & 0xFFu];
+    // The low 22 bits of the sum, over 256, signed: bits 8..21.
+    const int32_t green = static_cast<int32_t>((cb + cr) << 10) >> 18;
+    return {t_[y + (static_cast<int32_t>(cr) >> 22)], t_[y - green],
+            t_[y + (static_cast<int32_t>(cb) >> 22)]};
+  }
+
+ private:
+  template <class... Rules>
+  ChromaThenChannels(int32_t dy, int32_t dcb, int32_t dcr, const Rules&... rules) {
+    const Rgb lo = lows(dy, dcb, dcr);
+    for (int32_t i = 0; i < 256; ++i) {
+      // The byte's value as the signed chroma it stands for.
+      const int32_t cb = (i ^ 128) - 128 + dcb, cr = (i ^ 128) - 128 + dcr;
+      // Green's table start goes in as 256 times itself, which passes through the floor whole.
+      cr_[i] =
+          word(dy + ((359 * cr) >> 8) + kSpan - lo.r, 183 * cr - 256 * (dy + 2 * kSpan - lo.g));
+      cb_[i] = word(dy + ((454 * cb) >> 8) - lo.b, 88 * cb);
+    }
+    for (int32_t i = 0; i < kSpan; ++i) {
+      Rgb c{clamp_byte(lo.r + i), clamp_byte(lo.g + i), clamp_byte(lo.b + i)};
+      ((c = rules(c)), ...);
+      t_[i] = static_cast<uint8_t>(c.b);
+      t_[kSpan + i] = static_cast<uint8_t>(c.r);
+      t_[2 * kSpan + i] = static_cast<uint8_t>(c.g);
+    }
+  }
+
+  static constexpr uint32_t word(int32_t own, int32_t green) {
+    return (static_cast<uint32_t>(own) << 22) + (static_cast<uint32_t>(green) & 0x3FFFFFu);
+  }
+
+  uint32_t cr_[256], cb_[256];
+  uint8_t t_[3 * kSpan];
+};
 
 }  // namespace pfx
