@@ -79,6 +79,17 @@ auto chroma_then(const Chroma& chroma, const Rules&... rules) {
   }
 }
 
+// Brightness or temperature as the last rule of a chain, its chroma terms in words where the
+// schedule makes tables (looks/channel_tables.h).
+template <class Chroma>
+auto chroma_last(const Chroma& chroma) {
+  if constexpr (schedule::kChainChannelTables && schedule::kChromaTables) {
+    return ChromaClamped(chroma);
+  } else {
+    return chroma_form(chroma);
+  }
+}
+
 // Saturation at a level below the middle: each channel is grey and itself in weights that sum to
 // at most 1024, so (grey + s c) >> 10 stays in 0..255 and the rule's clamps are left out.
 template <int32_t Level>
@@ -117,7 +128,7 @@ auto bluewash() {
 }
 auto nostalgia() {
   return on_pixels(chroma_then(Brightness(12), Fade(50), Exposure(11)), desaturation<7>(),
-                   chroma_form(Temperature(13)));
+                   chroma_last(Temperature(13)));
 }
 auto yellowglow() {
   return on_pixels(per_channel(Fade(50)), chroma_then(Temperature(12), Exposure(13)),
