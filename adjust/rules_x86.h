@@ -36,27 +36,34 @@ inline YCbCrSums<V> ycbcr_sums(const Planes<V>& c) {
 // 256 as in the NEON rules (adjust/rules_neon.h): (359 cr) >> 8 = cr + ((103 cr) >> 8),
 // y - ((88 cb + 183 cr) >> 8) = y - cr + ((255 - 88 cb + 73 cr) >> 8), (454 cb) >> 8 =
 // 2 cb + ((-58 cb) >> 8). Exact while |cb| and |cr| stay within 188 and |y| within 10300.
-template <class V>
+// Floor false: the caller knows no channel falls below 0, and only the top is held.
+template <bool Floor = true, class V>
 inline void from_ycbcr(Planes<V>& c, V y, V cb, V cr) {
   const V r = add16(add16(y, cr), srai16<8>(mullo16(cr, splat16<V>(103))));
   const V x =
       sub16(add16(splat16<V>(255), mullo16(cr, splat16<V>(73))), mullo16(cb, splat16<V>(88)));
   const V g = add16(sub16(y, cr), srai16<8>(x));
   const V b = add16(add16(y, slli16<1>(cb)), srai16<8>(mullo16(cb, splat16<V>(-58))));
-  c = {clamped(r), clamped(g), clamped(b)};
+  if constexpr (Floor) {
+    c = {clamped(r), clamped(g), clamped(b)};
+  } else {
+    const V top = splat16<V>(255);
+    c = {min16(r, top), min16(g, top), min16(b, top)};
+  }
 }
 
 // ---- The rules --------------------------------------------------------------------------------
 
-// Brightness: luma moved by shift (|shift| <= 10000), chroma kept.
-template <class V>
+// Brightness: luma moved by shift (|shift| <= 10000), chroma kept. Floor false where the shift
+// lifts every channel above 0.
+template <class V, bool Floor = true>
 class BrightnessX86 {
  public:
   explicit BrightnessX86(int32_t shift) : shift_(splat16<V>(shift)) {}
 
   void operator()(Planes<V>& c) const {
     const YCbCrSums<V> s = ycbcr_sums(c);
-    from_ycbcr(c, add16(srli16<8>(s.y), shift_), srai16<8>(s.cb), srai16<8>(s.cr));
+    from_ycbcr<Floor>(c, add16(srli16<8>(s.y), shift_), srai16<8>(s.cb), srai16<8>(s.cr));
   }
 
  private:
@@ -87,8 +94,9 @@ constexpr bool temperature_fits(int32_t cb_shift, int32_t cr_shift) {
 // Saturation: (grey + s c) >> 10 per channel, held to 0..255. The weights (|w| <= 1024) and the
 // strength (s <= 2048) fit 16 bits, the sums (below 2^20 in size) are made in 32-bit lanes by
 // multiply-and-add of channel pairs: (r, g) by the red and green weights, (b, c) by the blue
-// weight and the strength.
-template <class V>
+// weight and the strength. Below the middle (Held false: s <= 1024, the weights and strength
+// summing to at most 1024) the sum never leaves 0..255 and the hold is left out.
+template <class V, bool Held = true>
 class SaturationX86 {
  public:
   SaturationX86(int32_t red_weight, int32_t green_weight, int32_t blue_weight, int32_t strength)
@@ -112,7 +120,12 @@ class SaturationX86 {
   V channel(V b, V c, V grey_lo, V grey_hi) const {
     const V lo = add32(grey_lo, madd16(unpacklo16(b, c), bs_));
     const V hi = add32(grey_hi, madd16(unpackhi16(b, c), bs_));
-    return clamped(packs32(srai32<10>(lo), srai32<10>(hi)));
+    const V v = packs32(srai32<10>(lo), srai32<10>(hi));
+    if constexpr (Held) {
+      return clamped(v);
+    } else {
+      return v;
+    }
   }
 
   V rg_, bs_;

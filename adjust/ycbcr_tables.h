@@ -31,15 +31,19 @@ class ChromaTables {
       : ChromaTables(0, rule.cb_shift(), rule.cr_shift()) {}
 
   Rgb operator()(Rgb c) const {
-    // Luma's sum (0..65280) in the low half of one word and Cr's (-32640..32640) in the high half,
-    // which the low half never carries into: three multiplies and three constants for both.
-    const uint32_t ycr = static_cast<uint32_t>(c.r) * kRed + static_cast<uint32_t>(c.g) * kGreen +
-                         static_cast<uint32_t>(c.b) * kBlue;
+    const uint32_t ycr = luma_and_cr(c);
     const int32_t y = static_cast<int32_t>((ycr >> 8) & 0xFFu);
     const Terms& cr = cr_[(static_cast<int32_t>(ycr) >> 24) + 128];
     const Terms& cb = cb_[((128 * c.b - (43 * c.r + 85 * c.g)) >> 8) + 128];
     return {clamp_byte(y + cr.own), clamp_byte(y - ((cb.green + cr.green) >> 8)),
             clamp_byte(y + cb.own)};
+  }
+
+  // Luma's sum (0..65280) in the low half of one word and Cr's (-32640..32640) in the high half,
+  // which the low half never carries into: three multiplies and three constants for both.
+  static uint32_t luma_and_cr(Rgb c) {
+    return static_cast<uint32_t>(c.r) * kRed + static_cast<uint32_t>(c.g) * kGreen +
+           static_cast<uint32_t>(c.b) * kBlue;
   }
 
  private:

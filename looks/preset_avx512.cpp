@@ -4,9 +4,8 @@
 
 #include "looks/preset_x86.h"
 
-#include <array>
-
 #include "frame/pixel.h"
+#include "looks/channel_tables.h"
 #include "looks/kernels.h"
 
 namespace pfx::avx512 {
@@ -30,22 +29,6 @@ namespace pfx::vbmi {
 namespace {
 
 #define PFX_VBMI __attribute__((target("avx512f,avx512bw,avx512vbmi")))
-
-using ChannelBytes = std::array<std::array<uint8_t, 256>, 3>;
-
-// The tables of rules applied in turn, worked out from the portable rules at compile time.
-template <class... Rules>
-constexpr ChannelBytes channel_bytes(const Rules&... rules) {
-  ChannelBytes t{};
-  for (int32_t v = 0; v < 256; ++v) {
-    Rgb c{v, v, v};
-    ((c = rules(c)), ...);
-    t[0][v] = static_cast<uint8_t>(c.r);
-    t[1][v] = static_cast<uint8_t>(c.g);
-    t[2][v] = static_cast<uint8_t>(c.b);
-  }
-  return t;
-}
 
 // The even bytes of a plane: the low byte of each 16-bit lane, where its value 0..255 lies.
 constexpr __mmask64 kLowBytes = 0x5555555555555555ull;

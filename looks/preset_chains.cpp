@@ -27,6 +27,7 @@
 #include "frame/frame.h"
 #include "frame/pixel.h"
 #include "frame/schedule.h"
+#include "looks/channel_tables.h"
 #include "looks/kernels.h"
 #include "photofx.h"
 
@@ -45,20 +46,12 @@ bool chain_args_ok(const uint32_t* src, const uint32_t* dst, int32_t width, int3
 class ChannelTables {
  public:
   template <class... Rules>
-  explicit ChannelTables(const Rules&... rules) {
-    for (int32_t v = 0; v < 256; ++v) {
-      Rgb c{v, v, v};
-      ((c = rules(c)), ...);
-      t_[0][v] = static_cast<uint8_t>(c.r);
-      t_[1][v] = static_cast<uint8_t>(c.g);
-      t_[2][v] = static_cast<uint8_t>(c.b);
-    }
-  }
+  explicit ChannelTables(const Rules&... rules) : t_(channel_bytes(rules...)) {}
 
   Rgb operator()(Rgb c) const { return {t_[0][c.r], t_[1][c.g], t_[2][c.b]}; }
 
  private:
-  uint8_t t_[3][256];
+  ChannelBytes t_;
 };
 
 template <class... Rules>
@@ -73,37 +66,77 @@ auto per_channel(const Rules&... rules) {
   }
 }
 
+// Brightness or temperature, then a run of rules on each channel alone: one rule of three tables
+// that take the chroma step's channels unclamped where the schedule makes both tables
+// (looks/channel_tables.h), else the two in turn.
+template <class Chroma, class... Rules>
+auto chroma_then(const Chroma& chroma, const Rules&... rules) {
+  if constexpr (schedule::kChainChannelTables && schedule::kChromaTables) {
+    return ChromaThenChannels(chroma, rules...);
+  } else {
+    return [first = chroma_form(chroma), then = per_channel(rules...)](Rgb c)
+               PFX_INLINE_RULE { return then(first(c)); };
+  }
+}
+
+// Brightness or temperature as the last rule of a chain, its chroma terms in words where the
+// schedule makes tables (looks/channel_tables.h).
+template <class Chroma>
+auto chroma_last(const Chroma& chroma) {
+  if constexpr (schedule::kChainChannelTables && schedule::kChromaTables) {
+    return ChromaClamped(chroma);
+  } else {
+    return chroma_form(chroma);
+  }
+}
+
+// Saturation at a level below the middle: each channel is grey and itself in weights that sum to
+// at most 1024, so (grey + s c) >> 10 stays in 0..255 and the rule's clamps are left out.
+template <int32_t Level>
+auto desaturation() {
+  static constexpr Saturation kRule(Level);
+  static_assert(kRule.strength() <= 1024);
+  return [](Rgb c) PFX_INLINE_RULE {
+    constexpr int32_t s = kRule.strength();
+    const int32_t grey =
+        c.r * kRule.red_weight() + c.g * kRule.green_weight() + c.b * kRule.blue_weight();
+    return Rgb{(grey + s * c.r) >> 10, (grey + s * c.g) >> 10, (grey + s * c.b) >> 10};
+  };
+}
+
 // The looks' passes as one rule per pixel, each with its NEON and x86-64 kernels
 // (looks/preset_chains_neon.cpp, looks/preset_x86.h).
 auto retro() {
-  // Seven rules: left to itself GCC calls the chain per pixel rather than inline it.
-  const Saturation s5(5), s7(7);
-  const auto b12 = chroma_form(Brightness(12)), b11 = chroma_form(Brightness(11));
-  const auto fade = per_channel(Fade(50));
-  const auto c9 = per_channel(Contrast(9)), c12 = per_channel(Contrast(12));
+  // Five rules for its seven passes: left to itself GCC calls the chain per pixel rather than
+  // inline it.
+  const auto s5 = desaturation<5>();
+  const auto s7 = desaturation<7>();
+  const auto b12 = chroma_then(Brightness(12), Fade(50));
+  const auto b11 = chroma_then(Brightness(11), Contrast(12));
+  const auto c9 = per_channel(Contrast(9));
   return [=](uint32_t p) __attribute__((always_inline)) {
-    return pack(p, c12(b11(c9(s7(fade(b12(s5(channels_of(p)))))))));
+    return pack(p, b11(c9(s7(b12(s5(channels_of(p)))))));
   };
 }
 auto sunshine() {
-  return on_pixels(per_channel(Contrast(11)), chroma_form(Temperature(14)),
-                   per_channel(Gains(11, 12, 8), Contrast(11)));
+  return on_pixels(per_channel(Contrast(11)),
+                   chroma_then(Temperature(14), Gains(11, 12, 8), Contrast(11)));
 }
 auto bluewash() {
-  return on_pixels(per_channel(Contrast(12)), Saturation(7), chroma_form(Temperature(6)),
-                   per_channel(Exposure(11), Gains(10, 9, 11)));
+  return on_pixels(per_channel(Contrast(12)), desaturation<7>(),
+                   chroma_then(Temperature(6), Exposure(11), Gains(10, 9, 11)));
 }
 auto nostalgia() {
-  return on_pixels(chroma_form(Brightness(12)), per_channel(Fade(50), Exposure(11)), Saturation(7),
-                   chroma_form(Temperature(13)));
+  return on_pixels(chroma_then(Brightness(12), Fade(50), Exposure(11)), desaturation<7>(),
+                   chroma_last(Temperature(13)));
 }
 auto yellowglow() {
-  return on_pixels(per_channel(Fade(50)), chroma_form(Temperature(12)), per_channel(Exposure(13)),
-                   Saturation(8), per_channel(Gains(13, 14, 9), Contrast(13)));
+  return on_pixels(per_channel(Fade(50)), chroma_then(Temperature(12), Exposure(13)),
+                   desaturation<8>(), per_channel(Gains(13, 14, 9), Contrast(13)));
 }
 // Downlight's passes after auto adjust.
 auto downlight_tail() {
-  return on_pixels(per_channel(Contrast(9)), Saturation(7),
+  return on_pixels(per_channel(Contrast(9)), desaturation<7>(),
                    per_channel(Gains(9, 9, 9), Exposure(13)));
 }
 

@@ -15,24 +15,28 @@
 #include "adjust/saturation.h"
 #include "adjust/temperature.h"
 #include "frame/x86_lanes.h"
+#include "looks/channel_tables.h"
 
 namespace pfx::x86 {
 
 // Each rule's numbers are worked out from the portable rule at compile time, so that no code of
 // the portable rules is compiled for these instruction sets.
 template <class V, int32_t Level>
-SaturationX86<V> saturation() {
+auto saturation() {
   constexpr Saturation s(Level);
   constexpr int32_t wr = s.red_weight(), wg = s.green_weight(), wb = s.blue_weight(),
                     strength = s.strength();
-  return SaturationX86<V>(wr, wg, wb, strength);
+  return SaturationX86<V, (strength > 1024)>(wr, wg, wb, strength);
 }
 
+// The round trip leaves no channel more than the margin below the shift
+// (tests/preset_chains_test.cpp holds every colour to it), so a shift of at least the margin needs
+// no hold at 0.
 template <class V, int32_t Level>
-BrightnessX86<V> brightness() {
+auto brightness() {
   constexpr int32_t shift = Brightness(Level).shift();
   static_assert(shift >= -10000 && shift <= 10000);
-  return BrightnessX86<V>(shift);
+  return BrightnessX86<V, (shift < ChromaThenChannels::kMargin)>(shift);
 }
 
 template <class V, int32_t Level>

@@ -3,8 +3,13 @@
 // nothing but its order of passes and their levels.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "adjust/brightness.h"
+#include "adjust/temperature.h"
+#include "adjust/ycbcr.h"
+#include "looks/channel_tables.h"
 #include "photofx.h"
 #include "support/images.h"
 
@@ -58,6 +63,35 @@ TEST(PresetLooks, EachLookIsItsChainOfPasses) {
       for (const Pass& pass : l.passes) pass(passes.data(), w, h);
       EXPECT_EQ(fused, passes);
     }
+  }
+}
+
+// The fused brightness or temperature with channel tables reads its tables by the unclamped
+// channels of the round trip: for every colour and each shift the looks use (brightness's passes
+// through whole), each must land inside its channel's table.
+TEST(PresetLooks, UnclampedChromaChannelsStayInsideTheirTables) {
+  using pfx::ChromaThenChannels;
+  struct Shift {
+    int32_t dy, dcb, dcr;
+  };
+  std::vector<Shift> shifts{{pfx::Brightness(12).shift(), 0, 0}};
+  for (int32_t level : {6, 12, 13, 14}) {
+    const pfx::Temperature t(level);
+    shifts.push_back({0, t.cb_shift(), t.cr_shift()});
+  }
+  for (const Shift& d : shifts) {
+    const pfx::Rgb lo = ChromaThenChannels::lows(d.dy, d.dcb, d.dcr);
+    int32_t least = 0, most = 0;
+    for (int32_t rgb = 0; rgb < 1 << 24; ++rgb) {
+      const pfx::YCbCr c = pfx::to_ycbcr(rgb >> 16, (rgb >> 8) & 255, rgb & 255);
+      const int32_t y = c.y + d.dy, cb = c.cb + d.dcb, cr = c.cr + d.dcr;
+      const int32_t r = y + ((359 * cr) >> 8) - lo.r, g = y - ((88 * cb + 183 * cr) >> 8) - lo.g,
+                    b = y + ((454 * cb) >> 8) - lo.b;
+      least = std::min({least, r, g, b});
+      most = std::max({most, r, g, b});
+    }
+    EXPECT_GE(least, 0) << d.dcb << " " << d.dcr;
+    EXPECT_LT(most, ChromaThenChannels::kSpan) << d.dcb << " " << d.dcr;
   }
 }
 

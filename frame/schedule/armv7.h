@@ -28,7 +28,10 @@ constexpr bool kLevelsFromTable = true;
 
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): three tables made per
 // call, three loads a pixel in place of the rules' multiplies, divisions and clamps, which the
-// scalar code of a core without NEON pays in full (retro 198 -> 121 instructions a pixel).
+// scalar code of a core without NEON pays in full (retro 198 -> 121 instructions a pixel). With
+// kChromaTables, a brightness or temperature and the run after it are one rule whose tables take
+// its channels unclamped, its chroma terms one word a byte (looks/channel_tables.h): retro
+// 107 -> 97, nostalgia 78 -> 71, yellow glow 65 -> 57.
 constexpr bool kChainChannelTables = true;
 
 // The weighted loops work the column out from the index: a counter of its own takes a register
