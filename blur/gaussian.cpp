@@ -192,6 +192,13 @@ bool all_ones(const uint8_t* d, size_t n) {
   return true;
 }
 
+// 1 in each byte of v that is 1, 0 in the others.
+constexpr uint32_t bytes_equal_to_one(uint32_t v) {
+  const uint32_t x = v ^ 0x01010101u;                           // 0 where v is 1
+  const uint32_t high = ((x & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | x;  // top bit where x is not 0
+  return (~high >> 7) & 0x01010101u;
+}
+
 // The inside flags (1 where the depth byte is 1, else 0) of a depth map.
 void flag_loop(const uint8_t* depth, size_t n, uint8_t* __restrict flags) {
   PFX_NO_ALIAS_LOOP
@@ -303,9 +310,20 @@ bool blur_in_halves(const uint8_t* src, uint8_t* dst, const uint8_t* depth, int3
 
   // Inside counts down each column over the rows of the window, for the vertical kinds.
   int32_t added = 0, dropped = 0;
-  const auto tally = [&](int32_t r, int32_t d) {
+  // Four columns a word: a count stays within 0..9, so no byte carries into the next.
+  const auto tally = [&](int32_t r, bool add) {
     const uint8_t* f = depth + static_cast<size_t>(r) * w;
-    for (size_t x = 0; x < w; ++x) count[x] = static_cast<uint8_t>(count[x] + d * (f[x] == 1));
+    size_t x = 0;
+    for (; x + 4 <= w; x += 4) {
+      uint32_t v, c;
+      std::memcpy(&v, f + x, 4);
+      std::memcpy(&c, count + x, 4);
+      const uint32_t ones = bytes_equal_to_one(v);
+      c = add ? c + ones : c - ones;
+      std::memcpy(count + x, &c, 4);
+    }
+    for (; x < w; ++x)
+      count[x] = static_cast<uint8_t>(add ? count[x] + (f[x] == 1) : count[x] - (f[x] == 1));
   };
 
   int32_t next = 0;
@@ -364,10 +382,22 @@ bool blur_in_halves(const uint8_t* src, uint8_t* dst, const uint8_t* depth, int3
       each(kClean, 0, width);
       continue;
     }
-    while (added <= last) tally(added++, 1);
-    while (dropped < first) tally(dropped++, -1);
+    while (added <= last) tally(added++, true);
+    while (dropped < first) tally(dropped++, false);
     const int32_t rows = last - first + 1;
+    const uint32_t clean4 = static_cast<uint32_t>(rows) * 0x01010101u;
     for (int32_t x = 0; x < width; ++x) {
+      // Whole words of one kind first: columns away from the area's edge.
+      if ((x & 3) == 0 && x + 4 <= width) {
+        uint32_t c;
+        std::memcpy(&c, count + x, 4);
+        if (c == clean4 || c == 0) {
+          const uint32_t k4 = (c == 0 ? kCopy : kClean) * 0x01010101u;
+          std::memcpy(kind + x, &k4, 4);
+          x += 3;
+          continue;
+        }
+      }
       kind[x] = count[x] == rows ? kClean : count[x] == 0 ? kCopy : kMixed;
     }
     runs(width, each);
