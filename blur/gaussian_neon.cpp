@@ -196,17 +196,25 @@ size_t blur_line(int32_t n, const Taps& taps, const uint8_t* c0, const uint8_t* 
   const uint8_t* const centre[3] = {c0, c1, c2};
   uint8_t* const out[3] = {o0, o1, o2};
   const size_t m = static_cast<size_t>(n) & ~size_t{7};
+  if (clean) {
+    // A line of its own loop: testing the flags beside it costs the clean blocks registers.
+    for (size_t x = 0; x < m; x += 8) {
+      const ptrdiff_t lo = static_cast<ptrdiff_t>(x) - reach_left;
+      const ptrdiff_t hi = static_cast<ptrdiff_t>(x) + 7 + reach_right;
+      if (lo >= 0 && hi < n) {
+        clean_block(w, x, r, out);
+      } else {
+        divide(sums_of(w, x), centre, x, out);
+      }
+    }
+    return m;
+  }
+  // Lines through the area's edge: most blocks still lie wholly inside or outside it.
   for (size_t x = 0; x < m; x += 8) {
     const ptrdiff_t lo = static_cast<ptrdiff_t>(x) - reach_left;
     const ptrdiff_t hi = static_cast<ptrdiff_t>(x) + 7 + reach_right;
-    const bool reach = lo >= 0 && hi < n;
-    if (clean && reach) {
-      clean_block(w, x, r, out);
-      continue;
-    }
-    // Lines through the area's edge: most blocks still lie wholly inside or outside it.
     const Flags f = block_flags(w, x);
-    if (f == Flags::kInside && reach) {
+    if (f == Flags::kInside && lo >= 0 && hi < n) {
       clean_block(w, x, r, out);
     } else if (f == Flags::kOutside) {
       for (int32_t c = 0; c < 3; ++c) vst1_u8(out[c] + x, vld1_u8(centre[c] + x));
