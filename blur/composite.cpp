@@ -8,11 +8,13 @@
 #include "blur/composite.h"
 
 #include <cstddef>
+#include <cstring>
 
 #include "blur/kernels.h"
 #include "blur/workspace.h"
 #include "frame/dispatch.h"
 #include "frame/frame.h"
+#include "frame/schedule.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -50,6 +52,99 @@ void composite_row_loop(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
 void composite_row(const uint32_t* src, const uint8_t* mask, uint32_t* dst, const ColumnSum* sums,
                    const int32_t* span_start, int32_t spans, int32_t xscale) {
   vector_paths([&] { composite_row_loop(src, mask, dst, sums, span_start, spans, xscale); });
+}
+
+// Whether every byte of a run is 0: eight at a time, stopping at the first that is not.
+bool all_zero(const uint8_t* m, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, m + i, 8);
+    if (v != 0) return false;
+  }
+  for (; i < n; ++i) {
+    if (m[i] != 0) return false;
+  }
+  return true;
+}
+
+// A composited row in halves: the periodic columns from the sums, span by span, the rest by
+// half_pixel. Own: some sample of the row's pair lies outside the area. Masked: a pixel whose
+// mask byte is 0 is copied.
+template <int K, bool Own, bool Masked>
+void half_row(const uint32_t* src, const uint8_t* mask, uint32_t* dst, const HalfSums* sums,
+              int32_t width, int32_t sw, int32_t xscale) {
+  constexpr uint32_t kSpan = 1u << K;
+  const uint32_t spans = static_cast<uint32_t>(sw - 1);
+  for (uint32_t j = 0; j < spans; ++j) {
+    const HalfSums a = sums[j], b = sums[j + 1];
+    for (uint32_t u = 0; u < kSpan; ++u) {
+      const uint32_t x = (j << K) + u;
+      const uint32_t s = src[x];
+      if (Masked && mask[x] == 0) {
+        dst[x] = s;
+        continue;
+      }
+      uint32_t rb = a.rb * (kSpan - u) + b.rb * u;
+      uint32_t g = a.g * (kSpan - u) + b.g * u;
+      if (Own) {
+        const uint32_t own = a.own * (kSpan - u) + b.own * u;
+        rb += (s & 0x00FF00FFu) * own;
+        g += (s & 0x0000FF00u) * own;
+      }
+      dst[x] = (s & 0xFF000000u) | ((rb >> (K + 5)) & 0x00FF00FFu) | ((g >> (K + 5)) & 0xFF00u);
+    }
+  }
+  for (int32_t x = static_cast<int32_t>(spans << K); x < width; ++x) {
+    const uint32_t s = src[x];
+    dst[x] =
+        Masked && mask[x] == 0 ? s : (s & 0xFF000000u) | half_pixel(sums, Own, s, x, xscale, sw);
+  }
+}
+
+template <int K>
+void half_row_of(bool own, const uint32_t* src, const uint8_t* mask, uint32_t* dst,
+                 const HalfSums* sums, int32_t width, int32_t sw, int32_t xscale) {
+  if (own) {
+    if (mask != nullptr) return half_row<K, true, true>(src, mask, dst, sums, width, sw, xscale);
+    return half_row<K, true, false>(src, mask, dst, sums, width, sw, xscale);
+  }
+  if (mask != nullptr) return half_row<K, false, true>(src, mask, dst, sums, width, sw, xscale);
+  half_row<K, false, false>(src, mask, dst, sums, width, sw, xscale);
+}
+
+// composite() in halves, where the image is a power-of-two multiple of the working width.
+bool composite_halves(const uint32_t* src, const uint8_t* blur, const uint8_t* mask,
+                      const uint8_t* depth, uint32_t* dst, int32_t width, int32_t height,
+                      int32_t sw, int32_t sh, bool every_pixel, int32_t xscale, int32_t yscale) {
+  const int32_t k = periodic_shift(width, sw);
+  if (k < 0) return false;
+  HalfRows rows(blur, depth, sw);
+  HalfSums sums[kMaxWorkingSide];
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+    const uint8_t* m = every_pixel ? nullptr : mask + row;
+    if (m != nullptr && all_zero(m, static_cast<size_t>(width))) {
+      copy_run(src, dst, row, row + static_cast<size_t>(width));
+      continue;
+    }
+    const bool own = rows.sums(working_pos(y, yscale, sh), sums);
+    switch (k) {
+      case 0:
+        half_row_of<0>(own, src + row, m, dst + row, sums, width, sw, xscale);
+        break;
+      case 1:
+        half_row_of<1>(own, src + row, m, dst + row, sums, width, sw, xscale);
+        break;
+      case 2:
+        half_row_of<2>(own, src + row, m, dst + row, sums, width, sw, xscale);
+        break;
+      default:
+        half_row_of<3>(own, src + row, m, dst + row, sums, width, sw, xscale);
+        break;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -95,6 +190,64 @@ bool composite_neon(const uint32_t* src, const uint8_t* blur, const uint8_t* mas
 
 }  // namespace
 
+const HalfSums* HalfRows::row(int32_t r, bool& outside) {
+  const int32_t slot = r & 1;
+  HalfSums* packed = rows_[slot];
+  if (held_[slot] != r) {
+    const size_t first = static_cast<size_t>(r) * static_cast<size_t>(sw_);
+    uint32_t out = 0;
+    for (size_t j = 0; j < static_cast<size_t>(sw_); ++j) {
+      const uint8_t* t = blur_ + 3 * (first + j);
+      const uint32_t in = depth_ == nullptr || depth_[first + j] != 0 ? 1u : 0u;
+      packed[j] = {(uint32_t{t[0]} << 16 | t[2]) * in, (uint32_t{t[1]} << 8) * in, 1u - in};
+      out |= 1u - in;
+    }
+    held_[slot] = r;
+    outside_[slot] = out != 0;
+  }
+  outside = outside_[slot];
+  return packed;
+}
+
+bool HalfRows::sums(WorkingPos py, HalfSums* out) {
+  const uint32_t wt = static_cast<uint32_t>(32 - py.frac), wb = static_cast<uint32_t>(py.frac);
+  const size_t n = static_cast<size_t>(sw_);
+  bool top_outside = false, bottom_outside = false;
+  const HalfSums* t = row(py.index, top_outside);
+  if (wb == 0) {
+    // On the working row itself: the sums are its samples times 32.
+    for (size_t j = 0; j < n; ++j) {
+      out[j].rb = t[j].rb << 5;
+      out[j].g = t[j].g << 5;
+    }
+    if (top_outside) {
+      for (size_t j = 0; j < n; ++j) out[j].own = t[j].own << 5;
+    }
+    return top_outside;
+  }
+  const HalfSums* b = row(py.index + 1, bottom_outside);
+  for (size_t j = 0; j < n; ++j) {
+    out[j].rb = t[j].rb * wt + b[j].rb * wb;
+    out[j].g = t[j].g * wt + b[j].g * wb;
+  }
+  if (top_outside || bottom_outside) {
+    for (size_t j = 0; j < n; ++j) out[j].own = t[j].own * wt + b[j].own * wb;
+  }
+  return top_outside || bottom_outside;
+}
+
+uint32_t half_pixel(const HalfSums* sums, bool own_weights, uint32_t s, int32_t x, int32_t xscale,
+                    int32_t sw) {
+  const WorkingPos p = working_pos(x, xscale, sw);
+  const HalfSums a = sums[p.index], b = sums[p.index + 1];
+  const uint32_t wx = static_cast<uint32_t>(p.frac), w0 = 32 - wx;
+  const uint32_t own = own_weights ? a.own * w0 + b.own * wx : 0;
+  const uint32_t r = ((a.rb >> 16) * w0 + (b.rb >> 16) * wx + ((s >> 16) & 255u) * own) >> 10;
+  const uint32_t g = ((a.g >> 8) * w0 + (b.g >> 8) * wx + ((s >> 8) & 255u) * own) >> 10;
+  const uint32_t bl = ((a.rb & 0xFFFFu) * w0 + (b.rb & 0xFFFFu) * wx + (s & 255u) * own) >> 10;
+  return r << 16 | g << 8 | bl;
+}
+
 void column_sums(const uint8_t* blur, const uint8_t* depth, int32_t sw, WorkingPos py,
                  ColumnSum* sums) {
   const size_t row_samples = static_cast<size_t>(sw);
@@ -121,6 +274,10 @@ void composite(const uint32_t* src, const uint8_t* blur, const uint8_t* mask, co
   const int32_t xscale = working_scale(sw, width);
   if (neon_kernels() && composite_neon(src, blur, mask, depth, dst, width, height, sw, sh,
                                        every_pixel, xscale, yscale)) {
+    return;
+  }
+  if (schedule::kUpscaleInHalves && composite_halves(src, blur, mask, depth, dst, width, height, sw,
+                                                     sh, every_pixel, xscale, yscale)) {
     return;
   }
   const int32_t spans = sw - 1;

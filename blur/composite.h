@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "blur/workspace.h"
 #include "frame/dispatch.h"
 
 namespace pfx {
@@ -55,6 +56,55 @@ void column_sums(const uint8_t* blur, const uint8_t* depth, int32_t sw, WorkingP
 // The full-size columns that lie between working columns j and j + 1 (where only the column
 // fraction changes) run from span_start[j] to span_start[j + 1]; span_start holds sw entries.
 void working_spans(int32_t width, int32_t sw, int32_t xscale, int32_t* span_start);
+
+// Upscaling in 16-bit halves, where the schedule asks for it (kUpscaleInHalves). When the image
+// is exactly 2^K times the working width (K 0..3), column x lies between working columns x >> K
+// and the next with wx = u 32 / 2^K, u = x mod 2^K, so a pixel's sum over the four samples is
+// (A_j (2^K - u) + A_j+1 u) 2^(5 - K) for column sums A, and its value (A_j (2^K - u) +
+// A_j+1 u) >> (K + 5). Before that shift the sum is at most 255 x 32 x 2^K <= 65280, so red and
+// blue share a word (red << 16 | blue) and one multiply-accumulate serves both; green has a word
+// of its own, shifted into its place in the pixel (green << 8).
+struct HalfSums {
+  uint32_t rb, g, own;
+};
+
+// The column sums of full-size rows in halves. Each working row is unpacked once into halves
+// (with its samples outside the area zeroed and their own weight 1) and kept while the full-size
+// rows that lie on it are made, so a row's sums are a multiply and a multiply-accumulate a word.
+class HalfRows {
+ public:
+  // A null depth counts every sample as inside.
+  HalfRows(const uint8_t* blur, const uint8_t* depth, int32_t sw)
+      : blur_(blur), depth_(depth), sw_(sw) {}
+
+  // The sums of the row at py; returns whether any own weight is non-zero (without, the own
+  // weights are left unwritten).
+  bool sums(WorkingPos py, HalfSums* out);
+
+ private:
+  const HalfSums* row(int32_t r, bool& outside);
+
+  const uint8_t* blur_;
+  const uint8_t* depth_;
+  int32_t sw_;
+  int32_t held_[2] = {-1, -1};
+  bool outside_[2] = {};
+  HalfSums rows_[2][kMaxWorkingSide];
+};
+
+// K where width is sw << K for K 0..3, else -1.
+constexpr int32_t periodic_shift(int32_t width, int32_t sw) {
+  for (int32_t k = 0; k <= 3; ++k) {
+    if (width == sw << k) return k;
+  }
+  return -1;
+}
+
+// The pixel of column x from the sums by the general rule (the columns past the periodic ones):
+// its three channel values, each at most 255, in their places of a pixel word. own: the sums'
+// own weights are written (HalfRows::sums returned true).
+uint32_t half_pixel(const HalfSums* sums, bool own, uint32_t s, int32_t x, int32_t xscale,
+                    int32_t sw);
 
 // Composites a blurred sw x sh working image into dst (which may be src). Pixels are
 // recomputed when every_pixel is set or their mask byte is nonzero (mask may be null when

@@ -128,6 +128,33 @@ inline void clean_block(const Walk& w, size_t x, uint32_t r, uint8_t* const* out
   }
 }
 
+// What the inside flags (0 or 1) of a block's taps say: all 1, all 0 (every present tap outside
+// the area, so each output is its centre sample), or some of each.
+enum class Flags { kInside, kOutside, kMixed };
+
+inline Flags block_flags(const Walk& w, size_t x) {
+  uint8x8_t all, any;
+  if (w.stride == 1) {
+    // Along a row the taps of the eight outputs are count + 7 consecutive flags: two loads.
+    const uint8x8_t a = vld1_u8(w.inside + x);
+    const uint8x8_t b = vld1_u8(w.inside + x + static_cast<size_t>(w.count - 1));
+    all = vand_u8(a, b);
+    any = vorr_u8(a, b);
+  } else {
+    const uint8_t* in = w.inside + x;
+    all = vld1_u8(in);
+    any = all;
+    for (int32_t a = 1; a < w.count; ++a) {
+      in += w.stride;
+      const uint8x8_t f = vld1_u8(in);
+      all = vand_u8(all, f);
+      any = vorr_u8(any, f);
+    }
+  }
+  if (vget_lane_u64(vreinterpret_u64_u8(all), 0) == 0x0101010101010101u) return Flags::kInside;
+  return vget_lane_u64(vreinterpret_u64_u8(any), 0) == 0 ? Flags::kOutside : Flags::kMixed;
+}
+
 }  // namespace
 
 size_t blur_line(int32_t n, const Taps& taps, const uint8_t* c0, const uint8_t* c1,
@@ -169,11 +196,28 @@ size_t blur_line(int32_t n, const Taps& taps, const uint8_t* c0, const uint8_t* 
   const uint8_t* const centre[3] = {c0, c1, c2};
   uint8_t* const out[3] = {o0, o1, o2};
   const size_t m = static_cast<size_t>(n) & ~size_t{7};
+  if (clean) {
+    // A line of its own loop: testing the flags beside it costs the clean blocks registers.
+    for (size_t x = 0; x < m; x += 8) {
+      const ptrdiff_t lo = static_cast<ptrdiff_t>(x) - reach_left;
+      const ptrdiff_t hi = static_cast<ptrdiff_t>(x) + 7 + reach_right;
+      if (lo >= 0 && hi < n) {
+        clean_block(w, x, r, out);
+      } else {
+        divide(sums_of(w, x), centre, x, out);
+      }
+    }
+    return m;
+  }
+  // Lines through the area's edge: most blocks still lie wholly inside or outside it.
   for (size_t x = 0; x < m; x += 8) {
     const ptrdiff_t lo = static_cast<ptrdiff_t>(x) - reach_left;
     const ptrdiff_t hi = static_cast<ptrdiff_t>(x) + 7 + reach_right;
-    if (clean && lo >= 0 && hi < n) {
+    const Flags f = block_flags(w, x);
+    if (f == Flags::kInside && lo >= 0 && hi < n) {
       clean_block(w, x, r, out);
+    } else if (f == Flags::kOutside) {
+      for (int32_t c = 0; c < 3; ++c) vst1_u8(out[c] + x, vld1_u8(centre[c] + x));
     } else {
       divide(sums_of(w, x), centre, x, out);
     }

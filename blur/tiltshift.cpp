@@ -17,6 +17,7 @@
 #include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
+#include "frame/schedule.h"
 #include "photofx.h"
 
 extern "C" {
@@ -60,6 +61,77 @@ void restore_row(const uint32_t* src, uint32_t* dst, const ColumnSum* sums,
   vector_paths([&] { restore_row_loop(src, dst, sums, span_start, spans, xscale, w); });
 }
 
+// A restored row in halves (composite.h): the upscaled blur b of each periodic column, then with
+// Mix the source's share, (b (256 - w) + s w) >> 8, still within 16 bits a channel (at most
+// 255 x 256). The columns past the periodic ones by half_pixel.
+template <int K, bool Mix>
+void half_restore_row(const uint32_t* src, uint32_t* dst, const HalfSums* sums, int32_t width,
+                      int32_t sw, int32_t xscale, uint32_t w) {
+  constexpr uint32_t kSpan = 1u << K;
+  const uint32_t spans = static_cast<uint32_t>(sw - 1), blur_w = 256 - w;
+  const auto mix = [&](uint32_t s, uint32_t rb, uint32_t g) {
+    if (Mix) {
+      rb = ((rb * blur_w + (s & 0x00FF00FFu) * w) >> 8) & 0x00FF00FFu;
+      g = ((g * blur_w + (s & 0x0000FF00u) * w) >> 8) & 0xFF00u;
+    }
+    return (s & 0xFF000000u) | rb | g;
+  };
+  for (uint32_t j = 0; j < spans; ++j) {
+    const HalfSums a = sums[j], b = sums[j + 1];
+    for (uint32_t u = 0; u < kSpan; ++u) {
+      const uint32_t x = (j << K) + u;
+      const uint32_t rb = a.rb * (kSpan - u) + b.rb * u;
+      const uint32_t g = a.g * (kSpan - u) + b.g * u;
+      dst[x] = mix(src[x], (rb >> (K + 5)) & 0x00FF00FFu, (g >> (K + 5)) & 0xFF00u);
+    }
+  }
+  for (int32_t x = static_cast<int32_t>(spans << K); x < width; ++x) {
+    const uint32_t s = src[x], v = half_pixel(sums, false, s, x, xscale, sw);
+    dst[x] = mix(s, v & 0x00FF00FFu, v & 0xFF00u);
+  }
+}
+
+template <int K>
+void half_restore_row_of(const uint32_t* src, uint32_t* dst, const HalfSums* sums, int32_t width,
+                         int32_t sw, int32_t xscale, uint32_t w) {
+  if (w == 0) return half_restore_row<K, false>(src, dst, sums, width, sw, xscale, w);
+  half_restore_row<K, true>(src, dst, sums, width, sw, xscale, w);
+}
+
+// restore() in halves, where the image is a power-of-two multiple of the working width.
+bool restore_halves(const uint32_t* src, const uint8_t* blur, uint32_t* dst, int32_t width,
+                    int32_t height, int32_t sw, int32_t sh, const TiltBand& band, int32_t xscale,
+                    int32_t yscale) {
+  const int32_t k = periodic_shift(width, sw);
+  if (k < 0) return false;
+  HalfRows rows(blur, nullptr, sw);
+  HalfSums sums[kMaxWorkingSide];
+  for (int32_t y = 0; y < height; ++y) {
+    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+    const uint32_t w = static_cast<uint32_t>(band.weight(y));
+    if (w == 256) {
+      copy_run(src, dst, row, row + static_cast<size_t>(width));
+      continue;
+    }
+    rows.sums(working_pos(y, yscale, sh), sums);
+    switch (k) {
+      case 0:
+        half_restore_row_of<0>(src + row, dst + row, sums, width, sw, xscale, w);
+        break;
+      case 1:
+        half_restore_row_of<1>(src + row, dst + row, sums, width, sw, xscale, w);
+        break;
+      case 2:
+        half_restore_row_of<2>(src + row, dst + row, sums, width, sw, xscale, w);
+        break;
+      default:
+        half_restore_row_of<3>(src + row, dst + row, sums, width, sw, xscale, w);
+        break;
+    }
+  }
+  return true;
+}
+
 // Blurred working image, scaled up and mixed with the source by each row's sharpness weight.
 // Arguments are checked by the caller, including can_composite(sw, sh).
 void restore(const uint32_t* src, const uint8_t* blur, uint32_t* dst, int32_t width, int32_t height,
@@ -86,6 +158,10 @@ void restore(const uint32_t* src, const uint8_t* blur, uint32_t* dst, int32_t wi
       neon::column_sums(blur, nullptr, sw, py.index, py.frac, p);
       neon::restore_row(src + row, dst + row, width, sw, xscale, w, p);
     }
+    return;
+  }
+  if (schedule::kUpscaleInHalves &&
+      restore_halves(src, blur, dst, width, height, sw, sh, band, xscale, yscale)) {
     return;
   }
   int32_t span_start[kMaxWorkingSide];

@@ -2,7 +2,9 @@
 // centres far outside the image. (Failed allocations are in the allocation-failure table.)
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -69,6 +71,51 @@ TEST(TiltShiftRows, WeightFallsLinearlyFromTheBandAndShortFadesKeepTheSource) {
     EXPECT_EQ(row_weights(10, c, r), std::vector<int32_t>(10, 0)) << c << " " << r;
   }
   EXPECT_EQ(row_weights(10, INT32_MAX, INT32_MAX), std::vector<int32_t>(10, 256));
+}
+
+// Every pixel of restore_tiltshift against the rule worked out here, on images 1, 2, 4 and 8
+// times the working width (the upscaling's periodic forms) and one column wider, with a band
+// whose fade gives rows of every kind: sharp, mixed and fully blurred.
+TEST(TiltShiftRows, RestoredPixelsFollowTheRuleAtEveryReduction) {
+  constexpr int32_t kHeight = 19, kCentre = 5, kHalf = 1, kSh = 5;
+  for (int32_t k = 0; k <= 3; ++k) {
+    for (const int32_t sw : {2, 3, 9}) {
+      for (const int32_t extra : {0, 1}) {
+        const int32_t width = (sw << k) + extra;
+        const Pixels src = pfx::test::random_image(width, kHeight, 40 + static_cast<uint64_t>(k));
+        Bytes blur(static_cast<size_t>(sw) * kSh * 3);
+        for (size_t i = 0; i < blur.size(); ++i) blur[i] = static_cast<uint8_t>(i * 89 + 7);
+        Pixels dst(src.size());
+        restore_tiltshift(src.data(), blur.data(), dst.data(), width, kHeight, sw, kSh, kCentre,
+                          kHalf);
+        const int32_t yscale = kSh * 32768 / kHeight, xscale = sw * 32768 / width;
+        const int32_t fade = (kHeight - kCentre - kHalf) >> 1, inv = 1048576 / fade;
+        for (int32_t y = 0; y < kHeight; ++y) {
+          const int32_t e = std::max(std::abs(y - kCentre) - kHalf, 0);
+          const int32_t w = std::max(((fade - e) * 256 * inv) >> 20, 0);
+          const int32_t fy = ((y * yscale) >> 10) & 65535, iy = std::min(fy >> 5, kSh - 2);
+          for (int32_t x = 0; x < width; ++x) {
+            const int32_t fx = ((x * xscale) >> 10) & 65535, ix = std::min(fx >> 5, sw - 2);
+            const int32_t wy = fy & 31, wx = fx & 31;
+            const uint32_t s = src[static_cast<size_t>(y) * width + x];
+            uint32_t expected = s & 0xFF000000u;
+            for (int32_t c = 0; c < 3; ++c) {
+              const auto at = [&](int32_t i, int32_t j) {
+                return int32_t{blur[3 * static_cast<size_t>(j * sw + i) + c]};
+              };
+              const int32_t top = at(ix + 1, iy) * wx + at(ix, iy) * (32 - wx);
+              const int32_t bottom = at(ix + 1, iy + 1) * wx + at(ix, iy + 1) * (32 - wx);
+              const int32_t b = (bottom * wy + top * (32 - wy)) >> 10;
+              const int32_t own = static_cast<int32_t>((s >> (16 - 8 * c)) & 255u);
+              expected |= static_cast<uint32_t>((b * (256 - w) + own * w) >> 8) << (16 - 8 * c);
+            }
+            ASSERT_EQ(dst[static_cast<size_t>(y) * width + x], expected)
+                << "k " << k << " sw " << sw << " width " << width << " at " << x << "," << y;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace

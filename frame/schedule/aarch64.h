@@ -37,4 +37,8 @@ constexpr bool kChromaTables = false;
 // (5.13 -> 4.76 instructions a pixel).
 constexpr bool kSixteenPixelBlocks = true;
 
+// The blurs in 16-bit halves: the NEON kernels do the bulk.
+constexpr bool kBlurInHalves = false;
+constexpr bool kUpscaleInHalves = false;
+
 }  // namespace pfx::schedule

@@ -51,4 +51,12 @@ constexpr bool kChromaTables = true;
 // sixteen, their working values overflow the sixteen q registers (4.4 -> 5.3 instructions a pixel).
 constexpr bool kSixteenPixelBlocks = false;
 
+// The blurs' working images in 16-bit halves (blur/gaussian.cpp, composite.cpp, tiltshift.cpp):
+// red and blue share a word, so one multiply-accumulate serves two channels, for the scalar code
+// of a core without NEON (the NEON kernels do the bulk where the core has them). The Gaussian
+// 545 -> 134 instructions a working sample, the upscaling 71.6 -> 23.6 a pixel: blur preview
+// 207.9 -> 57.1, tilt-shift preview 196.8 -> 61.1.
+constexpr bool kBlurInHalves = true;
+constexpr bool kUpscaleInHalves = true;
+
 }  // namespace pfx::schedule

@@ -30,4 +30,8 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// The blurs in 16-bit halves: off, the plain loops are the reference.
+constexpr bool kBlurInHalves = false;
+constexpr bool kUpscaleInHalves = false;
+
 }  // namespace pfx::schedule

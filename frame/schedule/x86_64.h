@@ -55,4 +55,8 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// The blurs in 16-bit halves: the vectorised loops are faster.
+constexpr bool kBlurInHalves = false;
+constexpr bool kUpscaleInHalves = false;
+
 }  // namespace pfx::schedule
