@@ -41,6 +41,22 @@ inline void twirl_axis(int32x4_t centre, uint32x4_t h, uint32x4_t ml, uint32x4_t
   vst1_u16(weight, vmovn_u32(vbslq_u32(neg, flipped, part)));
 }
 
+// The signed sine and cosine of each lane's angle, as stretch_points has them: the sum k0 + t0
+// (Plus) or k0 - t0, less rho times the signed turn, its step sum / 11520 modulo 16384 (the
+// division as in twirl_points below), and one 64-bit read of kSinCosTurn per lane, parted.
+template <bool Plus>
+inline int32x4x2_t stretch_sin_cos(uint32x4_t k0, uint32x4_t t0, uint32x4_t rho,
+                                   uint32_t signed_turn) {
+  const uint32x4_t sum =
+      vmlsq_n_u32(Plus ? vaddq_u32(k0, t0) : vsubq_u32(k0, t0), rho, signed_turn);
+  const uint32x4_t quotient = vshrq_n_u32(
+      vreinterpretq_u32_s32(vqdmulhq_s32(vreinterpretq_s32_u32(sum), vdupq_n_s32(1527099484))), 13);
+  const uint32x4_t k = vandq_u32(quotient, vdupq_n_u32(16383));
+  const auto pair = [](uint32_t lane) { return vld1_s32(kSinCosTurn + 2 * lane); };
+  return vuzpq_s32(vcombine_s32(pair(vgetq_lane_u32(k, 0)), pair(vgetq_lane_u32(k, 1))),
+                   vcombine_s32(pair(vgetq_lane_u32(k, 2)), pair(vgetq_lane_u32(k, 3))));
+}
+
 // The twirled pixels of a stretch (twirl.cpp's stretch_points, then sample4), four at a time;
 // the last group computes all four lanes and keeps those in the stretch. With Held the tables'
 // indices are held to the tables, for those lanes past the stretch.
@@ -75,18 +91,7 @@ void stretch_kind(const TwirlRun& run, const TwirlStretch& st, const uint32_t* s
     }
     if constexpr (Held) index = vminq_u32(index, vdupq_n_u32(2048));
     const uint32x4_t t0 = look_up_any(kAtanTo45, index);
-    const uint32x4_t sum =
-        vmlsq_n_u32(Plus ? vaddq_u32(k0, t0) : vsubq_u32(k0, t0), rho, signed_turn);
-    // sum / 11520 as in twirl_points below.
-    const uint32x4_t quotient = vshrq_n_u32(
-        vreinterpretq_u32_s32(vqdmulhq_s32(vreinterpretq_s32_u32(sum), vdupq_n_s32(1527099484))),
-        13);
-    const uint32x4_t k = vandq_u32(quotient, vdupq_n_u32(16383));
-    // The sine and cosine of each lane from one 64-bit read, then parted.
-    const auto pair = [&](uint32_t lane) { return vld1_s32(kSinCosTurn + 2 * lane); };
-    const int32x4x2_t sc =
-        vuzpq_s32(vcombine_s32(pair(vgetq_lane_u32(k, 0)), pair(vgetq_lane_u32(k, 1))),
-                  vcombine_s32(pair(vgetq_lane_u32(k, 2)), pair(vgetq_lane_u32(k, 3))));
+    const int32x4x2_t sc = stretch_sin_cos<Plus>(k0, t0, rho, signed_turn);
     const int32x4_t h = vreinterpretq_s32_u32(vshrq_n_u32(D, 16));
     // ml, the sum of D's two low bytes, as the low half of the bytes' pairwise sums.
     const int32x4_t ml = vreinterpretq_s32_u32(
@@ -149,18 +154,7 @@ size_t stretch_points_kind(const TwirlRun& run, const TwirlStretch& st, int32_t 
       spread = vaddq_u32(spread, spread_advance);
     }
     const uint32x4_t t0 = look_up_any(kAtanTo45, index);
-    const uint32x4_t sum =
-        vmlsq_n_u32(Plus ? vaddq_u32(k0, t0) : vsubq_u32(k0, t0), rho, signed_turn);
-    // sum / 11520 as in twirl_points below.
-    const uint32x4_t quotient = vshrq_n_u32(
-        vreinterpretq_u32_s32(vqdmulhq_s32(vreinterpretq_s32_u32(sum), vdupq_n_s32(1527099484))),
-        13);
-    const uint32x4_t k = vandq_u32(quotient, vdupq_n_u32(16383));
-    // The sine and cosine of each lane from one 64-bit read, then parted.
-    const auto pair = [&](uint32_t lane) { return vld1_s32(kSinCosTurn + 2 * lane); };
-    const int32x4x2_t sc =
-        vuzpq_s32(vcombine_s32(pair(vgetq_lane_u32(k, 0)), pair(vgetq_lane_u32(k, 1))),
-                  vcombine_s32(pair(vgetq_lane_u32(k, 2)), pair(vgetq_lane_u32(k, 3))));
+    const int32x4x2_t sc = stretch_sin_cos<Plus>(k0, t0, rho, signed_turn);
     const int32x4_t s = sc.val[0], c = sc.val[1];
     const int32x4_t h = vreinterpretq_s32_u32(vshrq_n_u32(D, 16));
     const int32x4_t ml = vreinterpretq_s32_u32(
