@@ -37,4 +37,8 @@ constexpr bool kChromaTables = false;
 // (5.13 -> 4.76 instructions a pixel).
 constexpr bool kSixteenPixelBlocks = true;
 
+// Its 64-bit addresses do not fit the 32-bit lanes: the NEON kernels' reads by lane go through
+// the core registers.
+constexpr bool kLaneAddresses = false;
+
 }  // namespace pfx::schedule

@@ -30,4 +30,7 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// No NEON kernels here.
+constexpr bool kLaneAddresses = false;
+
 }  // namespace pfx::schedule

@@ -33,4 +33,7 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// No NEON kernels here.
+constexpr bool kLaneAddresses = false;
+
 }  // namespace pfx::schedule

@@ -55,4 +55,7 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// No NEON kernels here.
+constexpr bool kLaneAddresses = false;
+
 }  // namespace pfx::schedule
