@@ -18,8 +18,7 @@ size_t bilinear(const uint32_t* src, int32_t width, int32_t height, const PointC
   const size_t m = n & ~size_t{3};
   for (size_t i = 0; i < m; i += 4) {
     const int32x4_t sx = vld1q_s32(points.sx + i), sy = vld1q_s32(points.sy + i);
-    const uint32x4_t fx = vmovl_u16(vld1_u16(points.fx + i));
-    const uint32x4_t fy = vmovl_u16(vld1_u16(points.fy + i));
+    const uint32x4_t fx = vld1q_u32(points.fx + i), fy = vld1q_u32(points.fy + i);
     vst1q_u32(out + i, sample4(src, width, height, sx, sy, fx, fy));
   }
   return m;

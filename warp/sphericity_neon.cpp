@@ -8,25 +8,18 @@
 #include <cstdint>
 
 #include "photofx.h"
+#include "warp/sampling_neon.h"
 #include "warp/warp.h"
 
 namespace pfx::neon {
 
 namespace {
 
-// Four lanes of table[t] for the four t, one scalar read each: the tables have 257 entries.
-inline uint32x4_t look_up4(const uint32_t* table, uint32x4_t t) {
-  uint32x4_t v = vdupq_n_u32(table[vgetq_lane_u32(t, 0)]);
-  v = vsetq_lane_u32(table[vgetq_lane_u32(t, 1)], v, 1);
-  v = vsetq_lane_u32(table[vgetq_lane_u32(t, 2)], v, 2);
-  return vsetq_lane_u32(table[vgetq_lane_u32(t, 3)], v, 3);
-}
-
 // The bulge along one axis, as sphericity_points has it: centre + floor(d 2^18 / den) from the
 // reciprocal and one correction, the remainder giving the weight. Offsets below 2^13 and
 // reciprocals below 2^19 keep every product within 32 bits (the fast path's rim < 2^26).
 inline void bulge_axis(int32x4_t centre, int32x4_t d, uint32x4_t den, uint32x4_t recip,
-                       int32_t* coord, uint16_t* weight) {
+                       int32_t* coord, uint32_t* weight) {
   const uint32x4_t m = vreinterpretq_u32_s32(vabsq_s32(d));
   uint32x4_t q = vshrq_n_u32(vmulq_u32(m, recip), 19);
   uint32x4_t r = vmlsq_u32(vshlq_n_u32(m, 18), q, den);
@@ -39,15 +32,15 @@ inline void bulge_axis(int32x4_t centre, int32x4_t d, uint32x4_t den, uint32x4_t
   const int32x4_t signed_q = vsubq_s32(veorq_s32(vreinterpretq_s32_u32(q), neg), neg);
   vst1q_s32(coord, vaddq_s32(vaddq_s32(centre, signed_q), vreinterpretq_s32_u32(back)));
   const uint32x4_t part = vbslq_u32(back, vsubq_u32(den, r), r);
-  vst1_u16(weight, vmovn_u32(vshrq_n_u32(vmulq_u32(vshrq_n_u32(recip, 7), part), 19)));
+  vst1q_u32(weight, vshrq_n_u32(vmulq_u32(vshrq_n_u32(recip, 7), part), 19));
 }
 
 // The pinch along one axis: pos + k d / 2^18 with k in two parts, p7 = kh d + ((kl d) >> 7).
 inline void pinch_axis(int32x4_t pos, int32x4_t d, int32x4_t kh, int32x4_t kl, int32_t* coord,
-                       uint16_t* weight) {
+                       uint32_t* weight) {
   const int32x4_t p7 = vaddq_s32(vmulq_s32(kh, d), vshrq_n_s32(vmulq_s32(kl, d), 7));
   vst1q_s32(coord, vaddq_s32(pos, vshrq_n_s32(p7, 11)));
-  vst1_u16(weight, vmovn_u32(vandq_u32(vreinterpretq_u32_s32(p7), vdupq_n_u32(2047))));
+  vst1q_u32(weight, vandq_u32(vreinterpretq_u32_s32(p7), vdupq_n_u32(2047)));
 }
 
 }  // namespace
@@ -66,14 +59,12 @@ size_t sphericity_points(const SphereRun& run, int32_t dy, int32_t dx0, int32_t 
     const uint32x4_t d2 = vmlaq_u32(dy2, udx, udx);
     const uint32x4_t t = vshrq_n_u32(vmulq_n_u32(d2, run.inv_rim), 22);
     if (run.pinch) {
-      const int32x4_t kh =
-          vreinterpretq_s32_u32(look_up4(reinterpret_cast<const uint32_t*>(run.k_hi), t));
-      const int32x4_t kl =
-          vreinterpretq_s32_u32(look_up4(reinterpret_cast<const uint32_t*>(run.k_lo), t));
+      const int32x4_t kh = vreinterpretq_s32_u32(gather4(run.k_hi, t));
+      const int32x4_t kl = vreinterpretq_s32_u32(gather4(run.k_lo, t));
       pinch_axis(vaddq_s32(cx, dx), dx, kh, kl, out.sx + i, out.fx + i);
       pinch_axis(vaddq_s32(cy, vdy), vdy, kh, kl, out.sy + i, out.fy + i);
     } else {
-      const uint32x4_t den = look_up4(run.den, t), recip = look_up4(run.recip, t);
+      const uint32x4_t den = gather4(run.den, t), recip = gather4(run.recip, t);
       bulge_axis(cx, dx, den, recip, out.sx + i, out.fx + i);
       bulge_axis(cy, vdy, den, recip, out.sy + i, out.fy + i);
     }

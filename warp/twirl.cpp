@@ -110,7 +110,8 @@ constexpr int32_t sin_cos_turn_entry(int32_t e) { return sine_turn((e >> 1) + (e
 
 namespace pfx {
 
-constinit const int32_t kSinCosTurn[32768] = {PFX_TABLE_32768(sin_cos_turn_entry, 0)};
+// Aligned to its pairs: the NEON kernels form a pair's address with three low bits to clear.
+alignas(8) constinit const int32_t kSinCosTurn[32768] = {PFX_TABLE_32768(sin_cos_turn_entry, 0)};
 
 }  // namespace pfx
 

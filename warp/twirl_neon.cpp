@@ -15,19 +15,10 @@ namespace pfx::neon {
 
 namespace {
 
-// Four lanes of a table of signed or unsigned 32-bit entries, one scalar read each.
-template <class T>
-inline uint32x4_t look_up_any(const T* table, uint32x4_t index) {
-  uint32x4_t v = vdupq_n_u32(static_cast<uint32_t>(table[vgetq_lane_u32(index, 0)]));
-  v = vsetq_lane_u32(static_cast<uint32_t>(table[vgetq_lane_u32(index, 1)]), v, 1);
-  v = vsetq_lane_u32(static_cast<uint32_t>(table[vgetq_lane_u32(index, 2)]), v, 2);
-  return vsetq_lane_u32(static_cast<uint32_t>(table[vgetq_lane_u32(index, 3)]), v, 3);
-}
-
 // One axis of the twirl's offset, as twirl_points has it: T >> 14 = (a + (b >> 7)) >> 7 from
 // a = mag h and b = mag ml, exact when T's low 14 bits, those of (a << 7) + b, are zero.
 inline void twirl_axis(int32x4_t centre, uint32x4_t h, uint32x4_t ml, uint32x4_t mag,
-                       uint32x4_t neg, int32_t* coord, uint16_t* weight) {
+                       uint32x4_t neg, int32_t* coord, uint32_t* weight) {
   const uint32x4_t a = vmulq_u32(mag, h), b = vmulq_u32(mag, ml);
   const uint32x4_t t14 = vshrq_n_u32(vsraq_n_u32(a, b, 7), 7);
   const int32x4_t whole = vreinterpretq_s32_u32(vshrq_n_u32(t14, 11));
@@ -38,7 +29,47 @@ inline void twirl_axis(int32x4_t centre, uint32x4_t h, uint32x4_t ml, uint32x4_t
   const int32x4_t down = vsubq_s32(vsubq_s32(centre, whole), vdupq_n_s32(1));
   vst1q_s32(coord, vbslq_s32(neg, down, vaddq_s32(centre, whole)));
   const uint32x4_t flipped = vaddq_u32(vsubq_u32(vdupq_n_u32(2048), part), inexact);
-  vst1_u16(weight, vmovn_u32(vbslq_u32(neg, flipped, part)));
+  vst1q_u32(weight, vbslq_u32(neg, flipped, part));
+}
+
+// The signed sine and cosine of each lane's angle, as stretch_points has them: the
+// sum k0 + t0 (Plus) or k0 - t0, less rho times the signed turn, its step sum / 11520 modulo
+// 16384 (the division as in twirl_points below), and one 64-bit read of kSinCosTurn per lane,
+// parted.
+template <bool Plus>
+inline int32x4x2_t stretch_sin_cos(uint32x4_t k0, uint32x4_t t0, uint32x4_t rho,
+                                   uint32_t signed_turn) {
+  const uint32x4_t sum =
+      vmlsq_n_u32(Plus ? vaddq_u32(k0, t0) : vsubq_u32(k0, t0), rho, signed_turn);
+  const int32x4_t product = vqdmulhq_s32(vreinterpretq_s32_u32(sum), vdupq_n_s32(1527099484));
+  if constexpr (kVectorAddresses) {
+    // The entries' addresses, kSinCosTurn + 8 k for k = (product >> 13) modulo 16384: the shift
+    // left drops the bits above k, the shift-and-add places it, and the bits below the pair are
+    // cleared after (the table's address is a multiple of 8).
+    const uint32x4_t high = vshlq_n_u32(vreinterpretq_u32_s32(product), 5);
+    const uint32x4_t at = vsraq_n_u32(vdupq_n_u32(address_of(kSinCosTurn)), high, 15);
+    const FourPairs p = read_pairs(vbicq_u32(at, vdupq_n_u32(7)));
+    const auto lanes = [](uint32x2_t v) { return vreinterpret_s32_u32(v); };
+    return vuzpq_s32(vcombine_s32(lanes(p.pair[0]), lanes(p.pair[1])),
+                     vcombine_s32(lanes(p.pair[2]), lanes(p.pair[3])));
+  } else {
+    const uint32x4_t k =
+        vandq_u32(vshrq_n_u32(vreinterpretq_u32_s32(product), 13), vdupq_n_u32(16383));
+    const auto pair = [](uint32_t lane) { return vld1_s32(kSinCosTurn + 2 * lane); };
+    return vuzpq_s32(vcombine_s32(pair(vgetq_lane_u32(k, 0)), pair(vgetq_lane_u32(k, 1))),
+                     vcombine_s32(pair(vgetq_lane_u32(k, 2)), pair(vgetq_lane_u32(k, 3))));
+  }
+}
+
+// 4 M for the offsets' M = 128 (D >> 16) + (D & 255) + (D >> 8 & 255): the pairwise sums of
+// D's bytes hold the last two in the low half of each lane, which the shift left by 18 keeps
+// alone, so that the shift right by 16 leaves them times 4. A signed sine or cosine v times
+// 2^15, by 4 M, doubled, is T 2^18 (T = v M, the offset of stretch_points), whose high word is
+// T >> 14.
+inline int32x4_t spread_m4(uint32x4_t D) {
+  const uint32x4_t pairs = vreinterpretq_u32_u16(vpaddlq_u8(vreinterpretq_u8_u32(D)));
+  const uint32x4_t high = vshlq_n_u32(vshrq_n_u32(D, 16), 9);
+  return vreinterpretq_s32_u32(vsraq_n_u32(high, vshlq_n_u32(pairs, 18), 16));
 }
 
 // The twirled pixels of a stretch (twirl.cpp's stretch_points, then sample4), four at a time;
@@ -64,39 +95,22 @@ void stretch_kind(const TwirlRun& run, const TwirlStretch& st, const uint32_t* s
     const uint32x4_t uy = vreinterpretq_u32_s32(ay);
     uint32x4_t root = vshrq_n_u32(vmulq_n_u32(vmlaq_u32(dy2, uy, uy), inv_rr), 14);
     if constexpr (Held) root = vminq_u32(root, vdupq_n_u32(65535));
-    const uint32x4_t rho = look_up_any(SQRT_STEP_4, root);
+    const uint32x4_t rho = gather4(SQRT_STEP_4, root);
     const uint32x4_t D = vmulq_n_u32(rho, radius);
     uint32x4_t index;
     if constexpr (Steep) {
       const uint32x4_t hi = Held ? vminq_u32(uy, vdupq_n_u32(4095)) : uy;
-      index = vshrq_n_u32(vmulq_n_u32(look_up_any(kInverse29, hi), ax), 18);
+      index = vshrq_n_u32(vmulq_n_u32(gather4(kInverse29, hi), ax), 18);
     } else {
       index = vshrq_n_u32(spread, 18);
     }
     if constexpr (Held) index = vminq_u32(index, vdupq_n_u32(2048));
-    const uint32x4_t t0 = look_up_any(kAtanTo45, index);
-    const uint32x4_t sum =
-        vmlsq_n_u32(Plus ? vaddq_u32(k0, t0) : vsubq_u32(k0, t0), rho, signed_turn);
-    // sum / 11520 as in twirl_points below.
-    const uint32x4_t quotient = vshrq_n_u32(
-        vreinterpretq_u32_s32(vqdmulhq_s32(vreinterpretq_s32_u32(sum), vdupq_n_s32(1527099484))),
-        13);
-    const uint32x4_t k = vandq_u32(quotient, vdupq_n_u32(16383));
-    // The sine and cosine of each lane from one 64-bit read, then parted.
-    const auto pair = [&](uint32_t lane) { return vld1_s32(kSinCosTurn + 2 * lane); };
-    const int32x4x2_t sc =
-        vuzpq_s32(vcombine_s32(pair(vgetq_lane_u32(k, 0)), pair(vgetq_lane_u32(k, 1))),
-                  vcombine_s32(pair(vgetq_lane_u32(k, 2)), pair(vgetq_lane_u32(k, 3))));
-    const int32x4_t h = vreinterpretq_s32_u32(vshrq_n_u32(D, 16));
-    // ml, the sum of D's two low bytes, as the low half of the bytes' pairwise sums.
-    const int32x4_t ml = vreinterpretq_s32_u32(
-        vmovl_u16(vmovn_u32(vreinterpretq_u32_u16(vpaddlq_u8(vreinterpretq_u8_u32(D))))));
-    // Each axis: t = (v h + (v ml >> 7)) >> 7 for the signed sine or cosine v, coordinate
-    // centre + (t >> 11), weight t & 2047.
-    const auto axis = [&](int32x4_t v) {
-      return vshrq_n_s32(vsraq_n_s32(vmulq_s32(v, h), vmulq_s32(v, ml), 7), 7);
-    };
-    const int32x4_t tx = axis(sc.val[0]), ty = axis(sc.val[1]);
+    const uint32x4_t t0 = gather4(kAtanTo45, index);
+    const int32x4x2_t sc = stretch_sin_cos<Plus>(k0, t0, rho, signed_turn);
+    // Each axis: t = T >> 14, coordinate centre + (t >> 11), weight t & 2047.
+    const int32x4_t m4 = spread_m4(D);
+    const int32x4_t tx = vqdmulhq_s32(vshlq_n_s32(sc.val[0], 15), m4);
+    const int32x4_t ty = vqdmulhq_s32(vshlq_n_s32(sc.val[1], 15), m4);
     const uint32x4_t part = vdupq_n_u32(2047);
     ay = vaddq_s32(ay, advance);
     spread = vaddq_u32(spread, spread_advance);
@@ -113,13 +127,13 @@ void stretch_kind(const TwirlRun& run, const TwirlStretch& st, const uint32_t* s
   }
 }
 
-// One axis of a stretch's offset from the signed sine or cosine v, floored as stretch_points
-// has it: t = (v h + (v ml >> 7)) >> 7, coordinate centre + (t >> 11), weight t & 2047.
-inline void stretch_axis(int32x4_t centre, int32x4_t h, int32x4_t ml, int32x4_t v, int32_t* coord,
-                         uint16_t* weight) {
-  const int32x4_t t = vshrq_n_s32(vsraq_n_s32(vmulq_s32(v, h), vmulq_s32(v, ml), 7), 7);
+// One axis of a stretch's offset from the signed sine or cosine v, floored as
+// stretch_points has it: t = T >> 14, coordinate centre + (t >> 11), weight t & 2047.
+inline void stretch_axis(int32x4_t centre, int32x4_t m4, int32x4_t v, int32_t* coord,
+                         uint32_t* weight) {
+  const int32x4_t t = vqdmulhq_s32(vshlq_n_s32(v, 15), m4);
   vst1q_s32(coord, vsraq_n_s32(centre, t, 11));
-  vst1_u16(weight, vmovn_u32(vandq_u32(vreinterpretq_u32_s32(t), vdupq_n_u32(2047))));
+  vst1q_u32(weight, vandq_u32(vreinterpretq_u32_s32(t), vdupq_n_u32(2047)));
 }
 
 template <bool Steep, bool Plus>
@@ -136,37 +150,25 @@ size_t stretch_points_kind(const TwirlRun& run, const TwirlStretch& st, int32_t 
   const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn;
   const uint32x4_t k0 = vdupq_n_u32(st.k0);
   const int32x4_t cx = vdupq_n_s32(run.cx), cy = vdupq_n_s32(run.cy);
+  // Copies, since the stores to out could otherwise change them for all the compiler knows.
+  const uint32_t radius = run.radius, inv_rr = run.inv_rr, ax = st.ax;
   for (size_t i = 0; i < m; i += 4, ay = vaddq_s32(ay, advance)) {
     const uint32x4_t uy = vreinterpretq_u32_s32(ay);
-    const uint32x4_t u = vmulq_n_u32(vmlaq_u32(dy2, uy, uy), run.inv_rr);
-    const uint32x4_t rho = look_up_any(SQRT_STEP_4, vshrq_n_u32(u, 14));
-    const uint32x4_t D = vmulq_n_u32(rho, run.radius);
-    uint32x4_t index;
+    const uint32x4_t u = vmulq_n_u32(vmlaq_u32(dy2, uy, uy), inv_rr);
+    const uint32x4_t rho = gather4_shifted<14>(SQRT_STEP_4, u);
+    const uint32x4_t D = vmulq_n_u32(rho, radius);
+    uint32x4_t index18;  // the arctangent's index << 18
     if constexpr (Steep) {
-      index = vshrq_n_u32(vmulq_n_u32(look_up_any(kInverse29, uy), st.ax), 18);
+      index18 = vmulq_n_u32(gather4(kInverse29, uy), ax);
     } else {
-      index = vshrq_n_u32(spread, 18);
+      index18 = spread;
       spread = vaddq_u32(spread, spread_advance);
     }
-    const uint32x4_t t0 = look_up_any(kAtanTo45, index);
-    const uint32x4_t sum =
-        vmlsq_n_u32(Plus ? vaddq_u32(k0, t0) : vsubq_u32(k0, t0), rho, signed_turn);
-    // sum / 11520 as in twirl_points below.
-    const uint32x4_t quotient = vshrq_n_u32(
-        vreinterpretq_u32_s32(vqdmulhq_s32(vreinterpretq_s32_u32(sum), vdupq_n_s32(1527099484))),
-        13);
-    const uint32x4_t k = vandq_u32(quotient, vdupq_n_u32(16383));
-    // The sine and cosine of each lane from one 64-bit read, then parted.
-    const auto pair = [&](uint32_t lane) { return vld1_s32(kSinCosTurn + 2 * lane); };
-    const int32x4x2_t sc =
-        vuzpq_s32(vcombine_s32(pair(vgetq_lane_u32(k, 0)), pair(vgetq_lane_u32(k, 1))),
-                  vcombine_s32(pair(vgetq_lane_u32(k, 2)), pair(vgetq_lane_u32(k, 3))));
-    const int32x4_t s = sc.val[0], c = sc.val[1];
-    const int32x4_t h = vreinterpretq_s32_u32(vshrq_n_u32(D, 16));
-    const int32x4_t ml = vreinterpretq_s32_u32(
-        vaddq_u32(vandq_u32(vshrq_n_u32(D, 8), vdupq_n_u32(255)), vandq_u32(D, vdupq_n_u32(255))));
-    stretch_axis(cx, h, ml, s, out.sx + i, out.fx + i);
-    stretch_axis(cy, h, ml, c, out.sy + i, out.fy + i);
+    const uint32x4_t t0 = gather4_shifted<18>(kAtanTo45, index18);
+    const int32x4x2_t sc = stretch_sin_cos<Plus>(k0, t0, rho, signed_turn);
+    const int32x4_t m4 = spread_m4(D);
+    stretch_axis(cx, m4, sc.val[0], out.sx + i, out.fx + i);
+    stretch_axis(cy, m4, sc.val[1], out.sy + i, out.fy + i);
   }
   return m;
 }
@@ -210,13 +212,13 @@ size_t twirl_points(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step, 
   for (size_t i = 0; i < m; i += 4, dx = vaddq_s32(dx, advance)) {
     const uint32x4_t ay = vreinterpretq_u32_s32(vabsq_s32(dx));
     const uint32x4_t d2 = vmlaq_u32(dy2, ay, ay);
-    const uint32x4_t rho = look_up_any(SQRT_STEP_4, vshrq_n_u32(vmulq_n_u32(d2, run.inv_rr), 14));
+    const uint32x4_t rho = gather4(SQRT_STEP_4, vshrq_n_u32(vmulq_n_u32(d2, run.inv_rr), 14));
     const uint32x4_t D = vmulq_n_u32(rho, run.radius);
     // FATAN2(dx, dy); the centre is never here.
     const uint32x4_t steep = vcgtq_u32(ay, vax);
     const uint32x4_t lo = vbslq_u32(steep, vax, ay), hi = vbslq_u32(steep, ay, vax);
-    const uint32x4_t index = vshrq_n_u32(vmulq_u32(lo, look_up_any(kInverse29, hi)), 18);
-    const uint32x4_t tab = look_up_any(ATAN, vandq_u32(index, vdupq_n_u32(2047)));
+    const uint32x4_t index = vshrq_n_u32(vmulq_u32(lo, gather4(kInverse29, hi)), 18);
+    const uint32x4_t tab = gather4(ATAN, vandq_u32(index, vdupq_n_u32(2047)));
     const uint32x4_t t0 =
         vbslq_u32(vceqq_u32(index, vdupq_n_u32(2048)), vdupq_n_u32(kAngle45), tab);
     const uint32x4_t t = vbslq_u32(steep, vsubq_u32(vdupq_n_u32(kAngle90), t0), t0);
@@ -237,7 +239,7 @@ size_t twirl_points(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step, 
         13);
     const uint32x4_t k = vandq_u32(quotient, vdupq_n_u32(16383));
     const uint32x4_t q = vshrq_n_u32(k, 12), r = vandq_u32(k, vdupq_n_u32(4095));
-    const uint32x4_t pair = look_up_any(kSinCos, r);
+    const uint32x4_t pair = gather4(kSinCos, r);
     const uint32x4_t near = vandq_u32(pair, vdupq_n_u32(0xFFFF)), far = vshrq_n_u32(pair, 16);
     const uint32x4_t odd = vtstq_u32(q, vdupq_n_u32(1));
     const uint32x4_t sv = vbslq_u32(odd, far, near), cv = vbslq_u32(odd, near, far);

@@ -173,7 +173,7 @@ inline uint32_t sample_scalar(const uint32_t* src, int32_t width, int32_t height
 struct PointChunk {
   static constexpr int32_t kSize = 256;
   int32_t sx[kSize], sy[kSize];
-  uint16_t fx[kSize], fy[kSize];
+  uint32_t fx[kSize], fy[kSize];  // words: the kernels store and load them without narrowing
 };
 
 // The sphericity's fast path (sphericity.cpp): per row of the table t = (d2 inv_rim) >> 22, the
@@ -240,8 +240,8 @@ struct ChunkSink {
   void operator()(int32_t i, int32_t sx, int32_t sy, uint32_t fx, uint32_t fy) const {
     chunk.sx[from + i] = sx;
     chunk.sy[from + i] = sy;
-    chunk.fx[from + i] = static_cast<uint16_t>(fx);
-    chunk.fy[from + i] = static_cast<uint16_t>(fy);
+    chunk.fx[from + i] = fx;
+    chunk.fy[from + i] = fy;
   }
 };
 

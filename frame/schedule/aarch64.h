@@ -41,4 +41,8 @@ constexpr bool kSixteenPixelBlocks = true;
 constexpr bool kBlurInHalves = false;
 constexpr bool kUpscaleInHalves = false;
 
+// Its 64-bit addresses do not fit the 32-bit lanes: the NEON kernels' reads by lane go through
+// the core registers.
+constexpr bool kLaneAddresses = false;
+
 }  // namespace pfx::schedule

@@ -59,4 +59,10 @@ constexpr bool kSixteenPixelBlocks = false;
 constexpr bool kBlurInHalves = true;
 constexpr bool kUpscaleInHalves = true;
 
+// The NEON kernels' reads by lane (warp/sampling_neon.h): their addresses formed in the vector
+// and each lane's read straight into the lane, where the index would otherwise be moved out,
+// added to the table's address and the entry moved back (twirl 51.6 -> 49.8 instructions a
+// pixel, sphericity 48.4 -> 47.7).
+constexpr bool kLaneAddresses = true;
+
 }  // namespace pfx::schedule

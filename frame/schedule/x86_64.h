@@ -59,4 +59,7 @@ constexpr bool kSixteenPixelBlocks = false;
 constexpr bool kBlurInHalves = false;
 constexpr bool kUpscaleInHalves = false;
 
+// No NEON kernels here.
+constexpr bool kLaneAddresses = false;
+
 }  // namespace pfx::schedule
