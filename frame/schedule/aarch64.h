@@ -37,4 +37,8 @@ constexpr bool kChromaTables = false;
 // (5.13 -> 4.76 instructions a pixel).
 constexpr bool kSixteenPixelBlocks = true;
 
+// Masked runs of per-channel rules (contrast): worked out; the NEON kernels leave only the last
+// few pixels of each row.
+constexpr bool kMaskedChannelTables = false;
+
 }  // namespace pfx::schedule

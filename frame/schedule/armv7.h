@@ -48,4 +48,9 @@ constexpr bool kChromaTables = true;
 // sixteen, their working values overflow the sixteen q registers (4.4 -> 5.3 instructions a pixel).
 constexpr bool kSixteenPixelBlocks = false;
 
+// Masked runs of per-channel rules (contrast): the selected pixels read the rule's tables made
+// per call, as the full variants do, where the scalar loop works out each channel's multiplies
+// and clamps (contrast partial 22.5 -> 8.2 instructions a pixel).
+constexpr bool kMaskedChannelTables = true;
+
 }  // namespace pfx::schedule

@@ -30,4 +30,7 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// Masked runs of per-channel rules (contrast): read from their tables, as the full variants.
+constexpr bool kMaskedChannelTables = true;
+
 }  // namespace pfx::schedule

@@ -33,4 +33,7 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// Masked runs of per-channel rules (contrast): worked out, which vectorises.
+constexpr bool kMaskedChannelTables = false;
+
 }  // namespace pfx::schedule
