@@ -5,6 +5,7 @@
 #include "frame/divide.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
+#include "looks/kernels.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -20,6 +21,11 @@ namespace {
 class GreyscaleRule {
  public:
   explicit constexpr GreyscaleRule(int32_t level) : gain_(held_gain(level)) {}
+
+  // The rule's kernel (looks/greyscale_neon.cpp), as the frames take it.
+  auto kernel() const {
+    return [gain = gain_](const Run& run) { return neon::greyscale(run, gain); };
+  }
 
   constexpr uint32_t operator()(uint32_t p) const {
     const uint32_t mean = third(static_cast<uint32_t>(red_of(p) + green_of(p) + blue_of(p)));
@@ -43,14 +49,16 @@ extern "C" {
 
 void fx_control_greyscale_all(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
                               int32_t level) {
-  pfx::for_each_pixel(src, dst, width, height, pfx::GreyscaleRule(level));
+  const pfx::GreyscaleRule rule(level);
+  pfx::for_each_pixel(src, dst, width, height, rule, rule.kernel());
 }
 
 void fx_control_greyscale(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                           int32_t height, int32_t level, int32_t left, int32_t right, int32_t top,
                           int32_t bottom) {
-  pfx::edit_selected(src, mask, dst, width, height, {left, right, top, bottom},
-                     pfx::GreyscaleRule(level));
+  const pfx::GreyscaleRule rule(level);
+  pfx::edit_selected(src, mask, dst, width, height, {left, right, top, bottom}, rule,
+                     rule.kernel());
 }
 
 }  // extern "C"
