@@ -34,8 +34,8 @@ void fx_control_contrast(const uint32_t* src, const uint8_t* mask, uint32_t* dst
                          int32_t height, int32_t level, int32_t left, int32_t right, int32_t top,
                          int32_t bottom) {
   const pfx::Contrast rule(level);
-  pfx::edit_selected(src, mask, dst, width, height, {left, right, top, bottom},
-                     pfx::on_pixels(rule), pfx::kernel_for(rule));
+  pfx::edit_selected_by_channel(src, mask, dst, width, height, {left, right, top, bottom}, rule,
+                                pfx::kernel_for(rule));
 }
 
 }  // extern "C"

@@ -95,4 +95,19 @@ bool for_each_pixel_by_channel(const uint32_t* src, uint32_t* dst, int32_t width
   return true;
 }
 
+// Partial variant of a rule on Rgb that treats each channel on its own (see edit_selected).
+// Where the schedule has masked runs read the rule's tables (schedule::kMaskedChannelTables) and
+// no NEON kernel runs, the selected pixels look their channels up; elsewhere the rule is worked
+// out, through the kernel first.
+template <class Rule, class Kernel = NoKernel>
+bool edit_selected_by_channel(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
+                              int32_t width, int32_t height, const Rect& bounds, const Rule& rule,
+                              Kernel&& kernel = {}) {
+  if (schedule::kMaskedChannelTables && !neon_kernels() &&
+      partial_args_ok(src, mask, dst, width, height, bounds)) {
+    return edit_selected(src, mask, dst, width, height, bounds, ChannelMap::of_rule(rule));
+  }
+  return edit_selected(src, mask, dst, width, height, bounds, on_pixels(rule), kernel);
+}
+
 }  // namespace pfx

@@ -35,7 +35,7 @@ size_t look_up_channels(const Run& run, const ChannelMap& map) {
       for (int32_t c = 0; c < 3; ++c) vst1q_u8(plane[c] + j, px.val[2 - c]);
     }
     for (int32_t c = 0; c < 3; ++c) {
-      if (!identity[c]) look_up(tables[c], plane[c], plane[c], m);
+      if (!identity[c]) look_up<8>(tables[c], plane[c], plane[c], m);
     }
     for (size_t j = 0; j < m; j += 16) {
       uint8x16x4_t px = vld4q_u8(src + 4 * j);

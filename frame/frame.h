@@ -142,14 +142,18 @@ inline bool for_each_pixel_by_table(const uint32_t* src, uint32_t* dst, int32_t 
 }
 
 // The full-variant frame for rules of two images: dst[i] = rule(src[i], other[i]) for every
-// pixel, by table like the frame above. dst may be either source.
-template <class Rule>
+// pixel, by table like the frame above. dst may be either source. A NEON kernel of the rule,
+// kernel(Run, other) where the build has one, does what it can first.
+template <class Rule, class Kernel>
 inline bool for_each_pixel_pair_by_table(const uint32_t* src, const uint32_t* other, uint32_t* dst,
-                                         int32_t width, int32_t height, Rule&& rule) {
+                                         int32_t width, int32_t height, Rule&& rule,
+                                         Kernel&& kernel) {
   if (src == nullptr || other == nullptr || dst == nullptr) return false;
   const int64_t n = pixel_count(width, height);
   if (n > kMaxPixels) return false;
-  for (size_t i = 0; i < static_cast<size_t>(n); ++i) dst[i] = rule(src[i], other[i]);
+  const size_t done =
+      neon_kernels() ? kernel(Run{src, nullptr, dst, static_cast<size_t>(n)}, other) : 0;
+  for (size_t i = done; i < static_cast<size_t>(n); ++i) dst[i] = rule(src[i], other[i]);
   return true;
 }
 
@@ -169,6 +173,30 @@ inline void for_each_selected(const uint8_t* mask, int32_t width, int32_t height
     const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
     for (int32_t x = r.left; x <= r.right; ++x) {
       const size_t i = row + static_cast<size_t>(x);
+      if (mask[i] == 1) visit(i);
+    }
+  }
+}
+
+// As for_each_selected, with each row of the clipped bounds offered first to kernel(at, count),
+// which edits a prefix of the row's count pixels from index at (only the selected ones) where
+// NEON kernels run and returns its length; visit(i) takes the selected pixels it leaves.
+template <class Kernel, class Visit>
+inline void for_each_selected_by_rows(const uint8_t* mask, int32_t width, int32_t height,
+                                      Rect bounds, Kernel&& kernel, Visit&& visit) {
+  if (!is_region(bounds)) {
+    for_each_selected(mask, width, height, bounds, visit);
+    return;
+  }
+  const bool vector = neon_kernels();
+  const Rect r = clip_to_image(bounds, width, height);
+  if (r.left > r.right) return;
+  const size_t count = static_cast<size_t>(r.right - r.left) + 1;
+  for (int32_t y = r.top; y <= r.bottom; ++y) {
+    const size_t at =
+        static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(r.left);
+    const size_t done = vector ? kernel(at, count) : 0;
+    for (size_t i = at + done; i < at + count; ++i) {
       if (mask[i] == 1) visit(i);
     }
   }

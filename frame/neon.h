@@ -99,6 +99,44 @@ inline size_t run_wide_blocks(const Run& run, const Block& block) {
   return n + run_blocks(Run{run.src + n, nullptr, run.dst + n, run.n - n}, block);
 }
 
+// Runs block(px, other) -> Rgb8 over the run in blocks of eight pixels, px and other the vld4
+// planes (blue, green, red, alpha) of the run's source and of a second image beside it, and
+// returns how many pixels it did; alpha comes from the source. With a mask, only the pixels whose
+// mask byte is 1 are written: the others keep what the destination held.
+template <class Block>
+inline size_t run_pair_blocks(const Run& run, const uint32_t* other, const Block& block) {
+  const size_t n = run.n & ~size_t{7};
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(run.src);
+  const uint8_t* const end = src + 4 * n;
+  const uint8_t* second = reinterpret_cast<const uint8_t*>(other);
+  const uint8_t* mask = run.mask;
+  uint8_t* dst = reinterpret_cast<uint8_t*>(run.dst);
+  if (mask == nullptr) {
+    for (; src != end; src += 32, second += 32, dst += 32) {
+      uint8x8x4_t px = vld4_u8(src);
+      const Rgb8 c = block(px, vld4_u8(second));
+      px.val[2] = c.r;
+      px.val[1] = c.g;
+      px.val[0] = c.b;
+      vst4_u8(dst, px);
+    }
+    return n;
+  }
+  const uint8x8_t one = vdup_n_u8(1);
+  for (; src != end; src += 32, second += 32, dst += 32, mask += 8) {
+    const uint8x8x4_t px = vld4_u8(src);
+    const Rgb8 c = block(px, vld4_u8(second));
+    const uint8x8_t selected = vceq_u8(vld1_u8(mask), one);
+    uint8x8x4_t out = vld4_u8(dst);
+    out.val[3] = vbsl_u8(selected, px.val[3], out.val[3]);
+    out.val[2] = vbsl_u8(selected, c.r, out.val[2]);
+    out.val[1] = vbsl_u8(selected, c.g, out.val[1]);
+    out.val[0] = vbsl_u8(selected, c.b, out.val[0]);
+    vst4_u8(dst, out);
+  }
+  return n;
+}
+
 // A channel widened to signed 16-bit lanes, and back with the clamp to 0..255.
 inline int16x8_t widen(uint8x8_t v) { return vreinterpretq_s16_u16(vmovl_u8(v)); }
 inline uint8x8_t clamped(int16x8_t v) { return vqmovun_s16(v); }
@@ -110,13 +148,49 @@ inline int16x4_t constants(int16_t a, int16_t b, int16_t c, int16_t d) {
   return vld1_s16(v);
 }
 
-// A 256-entry byte table laid out for lookup(): in each 32-entry segment the byte at 4i + j holds
-// entry 8j + i, so that one vld4 puts the segment's entries in order into four registers, as the
-// table instructions want them, without moving them about.
+// A 256-entry byte table laid out for look_up().
 struct LookupTable {
   uint8_t bytes[256];
 };
 
+#if defined(__aarch64__)
+
+// AArch64's table instructions take 64 entries from four q registers, so the table is held in
+// its plain order, a quarter to each four registers, for the whole of a look-up.
+constexpr LookupTable lookup_table(const uint8_t (&t)[256]) {
+  LookupTable out{};
+  for (int32_t i = 0; i < 256; ++i) out.bytes[i] = t[i];
+  return out;
+}
+
+// table[idx] for n bytes of in (n a multiple of 32) into out, which may be in: the first quarter
+// looked up by the index itself, each other quarter by the index with its two top bits flipped to
+// the quarter's (an index of another quarter then falls outside 0..63 and leaves the result).
+// kGroups is the 32-bit form's step; here the whole table stays in registers whatever it is.
+template <int kGroups = 4>
+inline void look_up(const LookupTable& table, const uint8_t* in, uint8_t* out, size_t n) {
+  const uint8x16x4_t q0 = vld1q_u8_x4(table.bytes), q1 = vld1q_u8_x4(table.bytes + 64),
+                     q2 = vld1q_u8_x4(table.bytes + 128), q3 = vld1q_u8_x4(table.bytes + 192);
+  const uint8x16_t flip1 = vdupq_n_u8(64), flip2 = vdupq_n_u8(128), flip3 = vdupq_n_u8(192);
+  for (size_t k = 0; k < n; k += 32) {
+    const uint8x16x2_t idx = vld1q_u8_x2(in + k);
+    uint8x16x2_t res;
+    for (int32_t j = 0; j < 2; ++j) {
+      const uint8x16_t x = idx.val[j];
+      uint8x16_t r = vqtbl4q_u8(q0, x);
+      r = vqtbx4q_u8(r, q1, veorq_u8(x, flip1));
+      r = vqtbx4q_u8(r, q2, veorq_u8(x, flip2));
+      res.val[j] = vqtbx4q_u8(r, q3, veorq_u8(x, flip3));
+    }
+    vst1q_u8_x2(out + k, res);
+  }
+}
+
+#else
+
+// 32-bit ARM's table instructions take 32 entries from four d registers: in each 32-entry
+// segment the byte at 4i + j holds entry 8j + i, so that one vld4 puts the segment's entries in
+// order into four registers without moving them about.
 constexpr LookupTable lookup_table(const uint8_t (&t)[256]) {
   LookupTable out{};
   for (int32_t segment = 0; segment < 256; segment += 32) {
@@ -127,29 +201,46 @@ constexpr LookupTable lookup_table(const uint8_t (&t)[256]) {
   return out;
 }
 
-// table[idx] for n bytes of in (n a multiple of 32) into out, which may be in: eight segments of
-// 32 entries, each looked up by the index less the segment's start (an index outside a segment
-// leaves the result as it was). Thirty-two bytes a step share each segment's load.
-inline void look_up(const LookupTable& table, const uint8_t* in, uint8_t* out, size_t n) {
+// Groups of eight bytes of in looked up into out: eight segments of 32 entries, each looked up
+// by the index less the segment's start (an index outside a segment leaves the result as it
+// was). The groups share each segment's load; eight of them (64 bytes) take 16 of the 32 d
+// registers beside the segment's four.
+template <int kGroups>
+inline void look_up_step(const LookupTable& table, const uint8_t* in, uint8_t* out) {
   const uint8x8_t segment = vdup_n_u8(32);
-  for (size_t k = 0; k < n; k += 32) {
-    uint8x8_t idx[4] = {vld1_u8(in + k), vld1_u8(in + k + 8), vld1_u8(in + k + 16),
-                        vld1_u8(in + k + 24)};
-    uint8x8x4_t s = vld4_u8(table.bytes);
-    uint8x8_t res[4];
-    for (int32_t j = 0; j < 4; ++j) res[j] = vtbl4_u8(s, idx[j]);
-    for (int32_t part = 1; part < 8; ++part) {
-      s = vld4_u8(table.bytes + 32 * part);
-      for (int32_t j = 0; j < 4; ++j) {
-        idx[j] = vsub_u8(idx[j], segment);
-        // Left to itself GCC computes all eight offsets of every index at once and spills them.
-        asm("" : "+w"(idx[j]));
-        res[j] = vtbx4_u8(res[j], s, idx[j]);
-      }
-    }
-    for (int32_t j = 0; j < 4; ++j) vst1_u8(out + k + 8 * j, res[j]);
+  uint8x8_t idx[kGroups];
+  for (int32_t j = 0; j < kGroups; j += 2) {
+    const uint8x16_t pair = vld1q_u8(in + 8 * j);
+    idx[j] = vget_low_u8(pair);
+    idx[j + 1] = vget_high_u8(pair);
   }
+  uint8x8x4_t s = vld4_u8(table.bytes);
+  uint8x8_t res[kGroups];
+  for (int32_t j = 0; j < kGroups; ++j) res[j] = vtbl4_u8(s, idx[j]);
+  for (int32_t part = 1; part < 8; ++part) {
+    s = vld4_u8(table.bytes + 32 * part);
+    for (int32_t j = 0; j < kGroups; ++j) {
+      idx[j] = vsub_u8(idx[j], segment);
+      // Left to itself GCC computes all eight offsets of every index at once and spills them.
+      asm("" : "+w"(idx[j]));
+      res[j] = vtbx4_u8(res[j], s, idx[j]);
+    }
+  }
+  for (int32_t j = 0; j < kGroups; j += 2) vst1q_u8(out + 8 * j, vcombine_u8(res[j], res[j + 1]));
 }
+
+// table[idx] for n bytes of in (n a multiple of 32) into out, which may be in, kGroups * 8 bytes
+// a step (4 or 8) and 32 for a last odd half. Eight groups share each segment's load among 64
+// bytes, which pays where little else is live (the channel tables: gamma 12.7 -> 11.5
+// instructions a pixel); beside the vintage kernel's other values they spill (31.7 -> 43).
+template <int kGroups = 4>
+inline void look_up(const LookupTable& table, const uint8_t* in, uint8_t* out, size_t n) {
+  size_t k = 0;
+  for (; k + 8 * kGroups <= n; k += 8 * kGroups) look_up_step<kGroups>(table, in + k, out + k);
+  if (k < n) look_up_step<4>(table, in + k, out + k);
+}
+
+#endif
 
 // A chain of rules on Rgb8, applied in order, as one block.
 template <class... Rules>

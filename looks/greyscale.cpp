@@ -6,6 +6,7 @@
 #include "frame/divide.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
+#include "looks/kernels.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -39,10 +40,10 @@ class GreyscaleRule {
   uint32_t gain_;
 };
 
-// The x86-64 kernels' rule in 16-bit lanes (adjust/rules_x86.h); no NEON kernel: the loop
-// vectorises well there.
+// The rule's vector kernels, as the frames take them: NEON (looks/greyscale_neon.cpp), and on
+// x86-64 the rule in 16-bit lanes (adjust/rules_x86.h).
 auto greyscale_kernel(const GreyscaleRule& rule) {
-  return either_kernel([](const Run&) -> size_t { return 0; },
+  return either_kernel([gain = rule.gain()](const Run& run) { return neon::greyscale(run, gain); },
                        [gain = rule.gain()](const Run& run) -> size_t {
                          // Whole images only, as the adjustments (adjust/kernels.h).
                          if (run.mask != nullptr) return 0;

@@ -22,6 +22,9 @@ PFX_NEON_KERNEL(size_t downlight_tail(const Run&))
 
 PFX_NEON_KERNEL(size_t sepia(const Run&))
 
+// Greyscale with the rule's gain (0 .. 255 << 16).
+PFX_NEON_KERNEL(size_t greyscale(const Run&, uint32_t))
+
 // Levels within 0 <= low < high <= 255 on the channels a selector picks: input levels
 // (scale (c - low)) >> 10 or output levels ((scale c) >> 10) + low, for scales below 2^15.
 PFX_NEON_KERNEL(size_t levels(const Run&, int32_t, bool, int32_t, int32_t))
@@ -33,6 +36,10 @@ PFX_NEON_KERNEL(size_t vignette(const Run&, const DividedVignette&, int32_t, uin
 PFX_NEON_KERNEL(size_t vignette_preview(const Run&, const PreviewVignette&, int32_t, uint32_t))
 PFX_NEON_KERNEL(size_t oldphoto(const Run&, const PreviewVignette&, int32_t, uint32_t))
 PFX_NEON_KERNEL(size_t vintage(const Run&, const VintageLook&, int32_t, uint32_t))
+
+// The old photo with a texture (the texture's words beside the run's) toned in the given hue;
+// with a mask, the pixels not selected keep what the destination held.
+PFX_NEON_KERNEL(size_t oldphoto_texture(const Run&, const uint32_t*, int32_t))
 
 }  // namespace pfx::neon
 

@@ -7,6 +7,7 @@
 
 #include "frame/frame.h"
 #include "frame/pixel.h"
+#include "looks/kernels.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -52,7 +53,10 @@ void fx_apply_oldphoto_texture(const uint32_t* src, uint32_t* dst, const uint32_
                                int32_t width, int32_t height) {
   if (src == nullptr || dst == nullptr || texture == nullptr) return;
   const pfx::TexturedLook look;
-  pfx::for_each_pixel_pair_by_table(src, texture, dst, width, height, look);
+  pfx::for_each_pixel_pair_by_table(
+      src, texture, dst, width, height, look, [](const pfx::Run& run, const uint32_t* other) {
+        return pfx::neon::oldphoto_texture(run, other, pfx::kTextureHue);
+      });
 }
 
 // Each selected pixel is made straight from its source and texture words, so no scratch image
@@ -67,8 +71,13 @@ void fx_apply_oldphoto_texture_partial(const uint32_t* src, uint32_t* dst, const
     return;
   }
   const pfx::TexturedLook look;
-  pfx::for_each_selected(mask, width, height, bounds,
-                         [&](size_t i) { dst[i] = look(src[i], texture[i]); });
+  pfx::for_each_selected_by_rows(
+      mask, width, height, bounds,
+      [&](size_t at, size_t count) {
+        return pfx::neon::oldphoto_texture(pfx::Run{src + at, mask + at, dst + at, count},
+                                           texture + at, pfx::kTextureHue);
+      },
+      [&](size_t i) { dst[i] = look(src[i], texture[i]); });
 }
 
 }  // extern "C"

@@ -12,16 +12,32 @@
 namespace pfx::neon {
 namespace {
 
-// One channel of the blur: 16 centre + 4 (edge neighbours) + corners, at most 36 * 255, then
-// divided by 36 as div36 does (x * 14564 >> 19, frame/divide.h).
-[[gnu::always_inline]] inline uint8x8_t blurred(const uint8x8x4_t (&px)[9], int channel,
-                                                uint16x4_t k) {
-  uint16x8_t corners = vaddl_u8(px[0].val[channel], px[2].val[channel]);
-  corners = vaddw_u8(vaddw_u8(corners, px[6].val[channel]), px[8].val[channel]);
-  uint16x8_t edges = vaddl_u8(px[1].val[channel], px[7].val[channel]);
-  edges = vaddw_u8(vaddw_u8(edges, px[3].val[channel]), px[5].val[channel]);
-  const uint16x8_t sum =
-      vaddq_u16(vaddq_u16(vshll_n_u8(px[4].val[channel], 4), vshlq_n_u16(edges, 2)), corners);
+// Eight pixels of the rows above, at and below, from column x.
+struct Neighbours {
+  uint8x8x4_t px[3];
+};
+
+[[gnu::always_inline]] inline Neighbours neighbours(const uint32_t* const (&lines)[3], size_t x) {
+  Neighbours n;
+  for (int y = 0; y < 3; ++y) n.px[y] = vld4_u8(reinterpret_cast<const uint8_t*>(lines[y] + x));
+  return n;
+}
+
+// The blur is separable, 1 4 1 down the columns and then across: each block of eight works out
+// the column sums of its right-hand neighbours (columns x + 1 .. x + 8, at most 6 * 255) and takes
+// the sums of columns x - 1 and x from the block before it. A channel then costs two
+// instructions down and four across, and three rows are loaded where the 3 x 3 reads took nine.
+[[gnu::always_inline]] inline uint16x8_t column_sums(const Neighbours& n, int channel) {
+  return vmlal_u8(vaddl_u8(n.px[0].val[channel], n.px[2].val[channel]), n.px[1].val[channel],
+                  vdup_n_u8(4));
+}
+
+// One channel of the blur from the column sums of the block before (prev, columns x - 7 .. x) and
+// of its right-hand neighbours (next): left + right + 4 centre, at most 36 * 255, divided by 36
+// as div36 does (x * 14564 >> 19, frame/divide.h).
+[[gnu::always_inline]] inline uint8x8_t blurred(uint16x8_t prev, uint16x8_t next, uint16x4_t k) {
+  const uint16x8_t left = vextq_u16(prev, next, 6), centre = vextq_u16(prev, next, 7);
+  const uint16x8_t sum = vmlaq_n_u16(vaddq_u16(left, next), centre, 4);
   return vshrn_n_u16(vcombine_u16(vshrn_n_u32(vmull_lane_u16(vget_low_u16(sum), k, 0), 16),
                                   vshrn_n_u32(vmull_lane_u16(vget_high_u16(sum), k, 0), 16)),
                      3);
@@ -51,21 +67,27 @@ __attribute__((optimize("no-schedule-insns"))) size_t glow_kernel(
       vreinterpret_u16_s16(constants(14564, static_cast<int16_t>(level), 10486, 0));
   const uint8x8_t rest = vdup_n_u8(static_cast<uint8_t>(100 - level));
   const uint8x8_t one = vdup_n_u8(1);
-  const uint32_t* lines[3] = {above, row, below};
+  const uint32_t* const lines[3] = {above, row, below};
+  // The sums of columns begin - 1 and begin in the last two lanes, as a block before would leave
+  // them. vld4 gives blue, green, red, alpha.
+  const Neighbours first = neighbours(lines, begin - 1);
+  uint16x8_t prev[3];
+  for (int j = 0; j < 3; ++j) {
+    const uint16x8_t sums = column_sums(first, 2 - j);
+    prev[j] = vextq_u16(sums, sums, 2);
+  }
   for (size_t x = begin; x < begin + n; x += 8) {
-    uint8x8x4_t px[9];
-    for (int y = 0; y < 3; ++y) {
-      for (int dx = 0; dx < 3; ++dx) {
-        px[3 * y + dx] = vld4_u8(reinterpret_cast<const uint8_t*>(lines[y] + x + dx - 1));
-      }
-    }
-    // vld4 gives blue, green, red, alpha.
-    Rgb8 c{blurred(px, 2, k), blurred(px, 1, k), blurred(px, 0, k)};
+    const Neighbours right = neighbours(lines, x + 1);
+    uint16x8_t next[3];
+    for (int j = 0; j < 3; ++j) next[j] = column_sums(right, 2 - j);
+    Rgb8 c{blurred(prev[0], next[0], k), blurred(prev[1], next[1], k),
+           blurred(prev[2], next[2], k)};
+    for (int j = 0; j < 3; ++j) prev[j] = next[j];
     Hsv8 hsv = to_hsv(c);
     hsv.h = wrapped(hsv.h);
     hsv.v = curved(hsv.v, k, rest);
     c = to_rgb(hsv);
-    uint8x8x4_t result = px[4];
+    uint8x8x4_t result = vld4_u8(reinterpret_cast<const uint8_t*>(row + x));
     if (mask != nullptr) {
       const uint8x8_t selected = vceq_u8(vld1_u8(mask + x), one);
       c = {vbsl_u8(selected, c.r, result.val[2]), vbsl_u8(selected, c.g, result.val[1]),

@@ -5,6 +5,7 @@
 // Gamma raises each channel to the power 1 / gamma; input levels stretch low..high to 0..255;
 // output levels squeeze 0..255 into low..high. They are the building blocks of the vintage look,
 // which runs them in place.
+#include <cmath>
 #include <cstdint>
 
 #include "frame/channel_map.h"
@@ -59,6 +60,48 @@ void levels(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height, i
       [&](const Run& run) { return neon::levels(run, channel, input, low, scale); });
 }
 
+// The gamma curve's 256 entries, gamma_entry(n, gamma) for every n, with a call of pow for each
+// prime n and 255 alone (55 calls, where a soft-float pow costs thousands of instructions): n^e
+// for e = 1 / gamma is built up from its prime factors, n = spf(n) m with n^e = spf(n)^e m^e (a
+// linear sieve, each composite made once from a smaller one), and t = n^e 255 / 255^e + 0.5.
+// With at most seven factors t is within 1e-12 of its true value, as is the t gamma_entry forms
+// by pow for gammas in 1/64..64 (the rounding of n / 255 grows by e at most), so where t is
+// farther than 1e-6 from an integer both round down alike; closer, and outside that range of
+// gammas, the entry is gamma_entry's own.
+void gamma_curve(double gamma, int32_t (&curve)[256]) {
+  if (!(gamma >= 1.0 / 64 && gamma <= 64)) {
+    for (int32_t n = 0; n < 256; ++n) curve[n] = gamma_entry(n, gamma);
+    return;
+  }
+  const double e = 1.0 / gamma;
+  double power[256] = {0.0, 1.0};
+  uint8_t smallest_factor[256] = {};
+  uint8_t primes[54] = {};
+  int32_t count = 0;
+  for (int32_t n = 2; n < 256; ++n) {
+    if (smallest_factor[n] == 0) {
+      smallest_factor[n] = static_cast<uint8_t>(n);
+      primes[count++] = static_cast<uint8_t>(n);
+      power[n] = std::pow(static_cast<double>(n), e);
+    }
+    for (int32_t j = 0; j < count && primes[j] <= smallest_factor[n] && n * primes[j] < 256; ++j) {
+      smallest_factor[n * primes[j]] = primes[j];
+      power[n * primes[j]] = power[n] * power[primes[j]];
+    }
+  }
+  const double scale = 255.0 / power[255];
+  curve[0] = gamma_entry(0, gamma);
+  for (int32_t n = 1; n < 256; ++n) {
+    const double t = power[n] * scale + 0.5;
+    const double nearest = std::floor(t + 0.5);
+    if (std::fabs(t - nearest) < 1e-6) {
+      curve[n] = gamma_entry(n, gamma);
+    } else {
+      curve[n] = t >= 255.0 ? 255 : static_cast<int32_t>(t);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace pfx
 
@@ -68,7 +111,7 @@ void control_gamma(const uint32_t* src, uint32_t* dst, int32_t width, int32_t he
                    int32_t channel, double gamma) {
   if (src == nullptr || dst == nullptr) return;
   int32_t curve[256];
-  for (int32_t n = 0; n < 256; ++n) curve[n] = pfx::gamma_entry(n, gamma);
+  pfx::gamma_curve(gamma, curve);
   const auto gamma_curve = [&](int32_t c) { return curve[c]; };
   pfx::for_each_pixel_by_channel_map(
       src, dst, width, height,

@@ -31,11 +31,12 @@ constexpr Tables kTables = laid_out();
 
 }  // namespace
 
-// The look is made in steps over chunks of up to 64 pixels held as channel planes on the stack:
+// The look is made in steps over chunks of up to 256 pixels held as channel planes on the stack:
 // each step is a small loop whose values stay in registers, where one loop doing all of it for
-// sixteen pixels spills half of them.
+// sixteen pixels spills half of them. Chunks of 64 pixels paid each step's set-up four times as
+// often (armv7-neon 30.5 against 29.0 instructions a pixel).
 size_t vintage(const Run& run, const VintageLook& look, int32_t x0, uint32_t row_base) {
-  constexpr size_t kChunk = 64;
+  constexpr size_t kChunk = 256;
   const size_t n = run.n & ~size_t{31};
   // Read through a pointer the compiler cannot see into: knowing the bytes, GCC copies the
   // tables onto the stack already rearranged by segment.

@@ -5,7 +5,9 @@
 // 1, 2 and 255, and by the bounds sweep on every path.)
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "photofx.h"
 #include "support/images.h"
@@ -76,5 +78,38 @@ TEST_P(FusedLooks, VintageGivesItsTwentyTwoPasses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryPath, FusedLooks, pfx::test::every_path(), pfx::test::path_name);
+
+// n / 255 to the power 1 / gamma, times 255, rounded half up and held to a byte.
+int32_t gamma_formula(int32_t n, double gamma) {
+  const double t = std::pow(n / 255.0, 1.0 / gamma) * 255.0 + 0.5;
+  if (!(t >= 0.0)) return 0;
+  return t >= 255.0 ? 255 : static_cast<int32_t>(t);
+}
+
+// Gamma's curve, which the library builds from fewer powers than it has entries, against its
+// formula at every entry: gammas 1 % apart over the control's range and beyond it, the ends of
+// the range where it builds the curve so and just past them, and gammas that make no curve.
+TEST(GammaCurve, EveryEntryFollowsTheFormula) {
+  std::vector<double> gammas = {1.0 / 64, 1.0 / 64 * (1 - 1e-12),
+                                64.0,     64.0 * (1 + 1e-12),
+                                1.0,      0.0,
+                                -1.0,     1e-3,
+                                1e3,      NAN,
+                                INFINITY, -INFINITY};
+  for (double g = 0.05; g < 20.0; g *= 1.01) gammas.push_back(g);
+  Pixels ramp(256), out(256);
+  for (uint32_t v = 0; v < 256; ++v) ramp[v] = 0xFF000000u | v << 16 | (255 - v) << 8 | v;
+  for (const double g : gammas) {
+    control_gamma(ramp.data(), out.data(), 256, 1, 0, g);
+    int32_t want[256];
+    for (int32_t n = 0; n < 256; ++n) want[n] = gamma_formula(n, g);
+    for (int32_t n = 0; n < 256; ++n) {
+      const uint32_t p = out[static_cast<size_t>(n)];
+      ASSERT_EQ(static_cast<int32_t>(p >> 16 & 0xFFu), want[n]) << "gamma " << g;
+      ASSERT_EQ(static_cast<int32_t>(p >> 8 & 0xFFu), want[255 - n]) << "gamma " << g;
+      ASSERT_EQ(p >> 24, 0xFFu);
+    }
+  }
+}
 
 }  // namespace

@@ -45,4 +45,8 @@ constexpr bool kUpscaleInHalves = false;
 // the core registers.
 constexpr bool kLaneAddresses = false;
 
+// Masked runs of per-channel rules (contrast): worked out; the NEON kernels leave only the last
+// few pixels of each row.
+constexpr bool kMaskedChannelTables = false;
+
 }  // namespace pfx::schedule

@@ -65,4 +65,9 @@ constexpr bool kUpscaleInHalves = true;
 // pixel, sphericity 48.4 -> 47.7).
 constexpr bool kLaneAddresses = true;
 
+// Masked runs of per-channel rules (contrast): the selected pixels read the rule's tables made
+// per call, as the full variants do, where the scalar loop works out each channel's multiplies
+// and clamps (contrast partial 22.5 -> 8.2 instructions a pixel).
+constexpr bool kMaskedChannelTables = true;
+
 }  // namespace pfx::schedule

@@ -37,4 +37,7 @@ constexpr bool kUpscaleInHalves = false;
 // No NEON kernels here.
 constexpr bool kLaneAddresses = false;
 
+// Masked runs of per-channel rules (contrast): read from their tables, as the full variants.
+constexpr bool kMaskedChannelTables = true;
+
 }  // namespace pfx::schedule

@@ -40,4 +40,7 @@ constexpr bool kUpscaleInHalves = false;
 // No NEON kernels here.
 constexpr bool kLaneAddresses = false;
 
+// Masked runs of per-channel rules (contrast): worked out, which vectorises.
+constexpr bool kMaskedChannelTables = false;
+
 }  // namespace pfx::schedule

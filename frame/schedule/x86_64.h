@@ -62,4 +62,8 @@ constexpr bool kUpscaleInHalves = false;
 // No NEON kernels here.
 constexpr bool kLaneAddresses = false;
 
+// Masked runs of per-channel rules (contrast): their tables (true) or their arithmetic (false);
+// here the compiled copies vectorise the arithmetic and the mask's select.
+constexpr bool kMaskedChannelTables = false;
+
 }  // namespace pfx::schedule
