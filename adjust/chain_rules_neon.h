@@ -14,6 +14,7 @@
 #include "adjust/temperature.h"
 #include "frame/neon.h"
 #include "frame/pixel.h"
+#include "frame/schedule.h"
 
 namespace pfx::neon {
 
@@ -27,6 +28,11 @@ inline int16x4_t lanes(int32_t a, int32_t b, int32_t c, int32_t d) {
   return vcreate_s16(lane_bits(a, b, c, d));
 }
 
+// Three channels in 16-bit lanes, handed between rules that take them so without narrowing.
+struct Wide3 {
+  int16x8_t r, g, b;
+};
+
 // A run of per-channel rules in its linear forms: per channel the widening shift, one doubling
 // high multiply by lane, the saturating narrowing, and the offset and bound where the form has
 // them. The products stay within 16 bits: c << shift is below 2^15 and k below 2^15.
@@ -39,26 +45,61 @@ class LinearChannelsNeon {
     c = {channel<F.r, 0>(c.r, k_), channel<F.g, 1>(c.g, k_), channel<F.b, 2>(c.b, k_)};
   }
 
+  // The values in 16-bit lanes for a next rule that takes them so, for forms no hold acts on.
+  Wide3 widened(const Rgb8& c) const {
+    static_assert(never_held(F.r) && never_held(F.g) && never_held(F.b));
+    return {wide<F.r, 0>(c.r, k_), wide<F.g, 1>(c.g, k_), wide<F.b, 2>(c.b, k_)};
+  }
+
+  // From a previous rule's values before their clamp to 0..255 (within +-4095), for forms that
+  // give such values the results of 0 and 255: the clamp and the widening are left out.
+  void from_wide(Rgb8& c, const Wide3& v) const {
+    static_assert(takes_unclamped(F.r) && takes_unclamped(F.g) && takes_unclamped(F.b));
+    c = {finish<F.r>(product<F.r, 0>(shifted<F.r.shift>(v.r), k_)),
+         finish<F.g>(product<F.g, 1>(shifted<F.g.shift>(v.g), k_)),
+         finish<F.b>(product<F.b, 2>(shifted<F.b.shift>(v.b), k_))};
+  }
+
  private:
   template <LinearForm L, int Lane>
-  static uint8x8_t channel(uint8x8_t c, int16x4_t k) {
-    int16x8_t x;
-    if constexpr (L.shift == 0) {
-      x = vreinterpretq_s16_u16(vmovl_u8(c));
-    } else {
-      x = vreinterpretq_s16_u16(vshll_n_u8(c, L.shift));
-    }
-    int16x8_t q;
+  static int16x8_t product(int16x8_t x, int16x4_t k) {
     if constexpr (L.rounding) {
-      q = vqrdmulhq_lane_s16(x, k, Lane);
+      return vqrdmulhq_lane_s16(x, k, Lane);
     } else {
-      q = vqdmulhq_lane_s16(x, k, Lane);
+      return vqdmulhq_lane_s16(x, k, Lane);
     }
+  }
+  template <LinearForm L>
+  static uint8x8_t finish(int16x8_t q) {
     uint8x8_t v = vqmovun_s16(q);
     if constexpr (L.offset > 0) v = vqadd_u8(v, vdup_n_u8(static_cast<uint8_t>(L.offset)));
     if constexpr (L.offset < 0) v = vqsub_u8(v, vdup_n_u8(static_cast<uint8_t>(-L.offset)));
     if constexpr (L.cap < 255) v = vmin_u8(v, vdup_n_u8(static_cast<uint8_t>(L.cap)));
     return v;
+  }
+  template <LinearForm L, int Lane>
+  static int16x8_t wide(uint8x8_t c, int16x4_t k) {
+    const int16x8_t q = product<L, Lane>(widened_by<L.shift>(c), k);
+    if constexpr (L.offset == 0) return q;
+    return vaddq_s16(q, vdupq_n_s16(static_cast<int16_t>(L.offset)));
+  }
+  template <int Shift>
+  static int16x8_t shifted(int16x8_t v) {
+    if constexpr (Shift == 0) return v;
+    return vshlq_n_s16(v, Shift);
+  }
+  template <int Shift>
+  static int16x8_t widened_by(uint8x8_t c) {
+    if constexpr (Shift == 0) {
+      return vreinterpretq_s16_u16(vmovl_u8(c));
+    } else {
+      return vreinterpretq_s16_u16(vshll_n_u8(c, Shift));
+    }
+  }
+
+  template <LinearForm L, int Lane>
+  static uint8x8_t channel(uint8x8_t c, int16x4_t k) {
+    return finish<L>(product<L, Lane>(widened_by<L.shift>(c), k));
   }
 
   int16x4_t k_ = lanes(F.r.k, F.g.k, F.b.k, 0);
@@ -114,19 +155,57 @@ class ByteSaturationNeon {
   static constexpr int32_t kS1 = (kRule.strength() + 1) >> 2, kS0 = kRule.strength() - 4 * kS1;
   static_assert(kRule.strength() < 1024 && kRule.red_weight() >= 0 && kRule.green_weight() >= 0 &&
                 kRule.blue_weight() >= 0);
-  static_assert(((kWeights[0] >> 2) + (kWeights[1] >> 2) + (kWeights[2] >> 2) + kS1) * 255 < 65536);
+
+  // The grey weights' low parts as w - 4 ((w + 1) >> 2), in -1..2: when they are one +1 and
+  // one -1 at most (the levels 7 and 8), their sum is one widening add or subtract of two
+  // channels; otherwise the parts are w & 3 and the sum is made by multiplies.
+  static constexpr int32_t signed_low(int32_t w) { return w - 4 * ((w + 1) >> 2); }
+  static constexpr int32_t count_low(int32_t v) {
+    return (signed_low(kWeights[0]) == v) + (signed_low(kWeights[1]) == v) +
+           (signed_low(kWeights[2]) == v);
+  }
+  static constexpr bool kSigned = count_low(2) == 0 && count_low(1) <= 1 && count_low(-1) <= 1;
+  static constexpr int32_t index_low(int32_t v) {
+    return signed_low(kWeights[0]) == v ? 0 : (signed_low(kWeights[1]) == v ? 1 : 2);
+  }
+  static constexpr int32_t high_part(int32_t w) { return kSigned ? (w + 1) >> 2 : w >> 2; }
+  static_assert((high_part(kWeights[0]) + high_part(kWeights[1]) + high_part(kWeights[2]) + kS1) *
+                    255 <
+                65536);
 
  public:
   void operator()(Rgb8& c) const {
-    const uint16x8_t high = sum<2>(c), low = sum<0>(c);
+    const uint16x8_t high = sum<2>(c);
+    // With s0 = 2, (B + 2 c) >> 2 is ((B >> 1) + c) >> 1: one widening add a channel.
+    const uint16x8_t low =
+        kS0 == 2 ? vreinterpretq_u16_s16(vshrq_n_s16(vreinterpretq_s16_u16(low_sum(c)), 1))
+                 : low_sum(c);
     c = {channel(c.r, high, low), channel(c.g, high, low), channel(c.b, high, low)};
   }
 
  private:
-  // Weight I's high part (Shift 2) or low part (Shift 0).
+  // Weight I's high part (Shift 2) or, unsigned, low part (Shift 0).
   template <int I, int Shift>
   static constexpr int32_t part() {
-    return Shift == 2 ? kWeights[I] >> 2 : kWeights[I] & 3;
+    return Shift == 2 ? high_part(kWeights[I]) : kWeights[I] & 3;
+  }
+
+  static uint8x8_t channel_at(const Rgb8& c, int32_t i) {
+    return i == 0 ? c.r : (i == 1 ? c.g : c.b);
+  }
+  // The low parts' sum, in 16-bit lanes read as signed.
+  static uint16x8_t low_sum(const Rgb8& c) {
+    if constexpr (!kSigned) {
+      return sum<0>(c);
+    } else if constexpr (count_low(1) == 1 && count_low(-1) == 1) {
+      return vsubl_u8(channel_at(c, index_low(1)), channel_at(c, index_low(-1)));
+    } else if constexpr (count_low(1) == 1) {
+      return vmovl_u8(channel_at(c, index_low(1)));
+    } else if constexpr (count_low(-1) == 1) {
+      return vsubl_u8(vdup_n_u8(0), channel_at(c, index_low(-1)));
+    } else {
+      return vdupq_n_u16(0);
+    }
   }
   template <int32_t W>
   static uint8x8_t byte() {
@@ -134,7 +213,7 @@ class ByteSaturationNeon {
   }
 
   // acc plus the products of the grey weights' parts from channel I on, with no multiply for a
-  // part of 0; Started says whether acc holds a sum yet.
+  // part of 0 or 1; Started says whether acc holds a sum yet.
   template <int Shift, int I = 0, bool Started = false>
   static uint16x8_t sum(const Rgb8& c, uint16x8_t acc = uint16x8_t{}) {
     if constexpr (I == 3) {
@@ -144,6 +223,8 @@ class ByteSaturationNeon {
       const uint8x8_t x = I == 0 ? c.r : (I == 1 ? c.g : c.b);
       if constexpr (w == 0) {
         return sum<Shift, I + 1, Started>(c, acc);
+      } else if constexpr (w == 1 && Started) {
+        return sum<Shift, I + 1, true>(c, vaddw_u8(acc, x));
       } else if constexpr (Started) {
         return sum<Shift, I + 1, true>(c, vmlal_u8(acc, x, byte<w>()));
       } else {
@@ -157,8 +238,8 @@ class ByteSaturationNeon {
     uint16x8_t b = low;
     if constexpr (kS0 == -1) b = vsubw_u8(low, c);
     if constexpr (kS0 >= 1) b = vaddw_u8(low, c);
-    if constexpr (kS0 == 2) b = vaddw_u8(b, c);
-    const int16x8_t x = vsraq_n_s16(vreinterpretq_s16_u16(a), vreinterpretq_s16_u16(b), 2);
+    constexpr int kShift = kS0 == 2 ? 1 : 2;
+    const int16x8_t x = vsraq_n_s16(vreinterpretq_s16_u16(a), vreinterpretq_s16_u16(b), kShift);
     return vshrn_n_u16(vreinterpretq_u16_s16(x), 8);
   }
 };
@@ -189,49 +270,102 @@ inline YCbCrSums byte_sums(const Rgb8& c) {
 class ChromaToColour {
  public:
   void operator()(Rgb8& c, int16x8_t y, int16x8_t cb, int16x8_t cr) const {
+    const Wide3 v = unclamped(y, cb, cr);
+    c = {clamped(v.r), clamped(v.g), clamped(v.b)};
+  }
+
+  // The channels before their clamp, within +-1000 for |y| <= 300.
+  Wide3 unclamped(int16x8_t y, int16x8_t cb, int16x8_t cr) const {
     const int16x8_t r = vaddq_s16(vaddq_s16(y, cr), vqdmulhq_lane_s16(cr, k_, 0));
     const int16x8_t b = vaddq_s16(vaddq_s16(y, cb), vqdmulhq_lane_s16(cb, k_, 1));
     const int16x8_t x = vmlsq_lane_s16(vmulq_lane_s16(cb, k_, 3), cr, k_, 2);
     const int16x8_t g = vsubq_s16(y, vsraq_n_s16(cr, x, 8));
-    c = {clamped(r), clamped(g), clamped(b)};
+    return {r, g, b};
   }
 
  private:
   int16x4_t k_ = lanes(103 * 128, 198 * 128, 73, 88);
 };
 
+// The level a template argument: the shift is then an immediate the loop makes in one
+// instruction, where a member would be loaded from the kernel's object as two halves.
+template <int32_t Level>
 class ByteBrightnessNeon {
- public:
-  explicit ByteBrightnessNeon(const Brightness& rule)
-      : shift_(vdupq_n_u16(static_cast<uint16_t>(rule.shift()))) {}
+  static constexpr Brightness kRule{Level};
 
+ public:
   void operator()(Rgb8& c) const {
     const YCbCrSums sum = byte_sums(c);
-    const int16x8_t y = vreinterpretq_s16_u16(vsraq_n_u16(shift_, sum.y, 8));
+    const uint16x8_t shift = vdupq_n_u16(static_cast<uint16_t>(kRule.shift()));
+    const int16x8_t y = vreinterpretq_s16_u16(vsraq_n_u16(shift, sum.y, 8));
     back_(c, y, vshrq_n_s16(sum.cb, 8), vshrq_n_s16(sum.cr, 8));
   }
 
  private:
-  uint16x8_t shift_;
   ChromaToColour back_;
 };
 
-// Shifts within +-60 only, as TemperatureNeon.
+// Shifts within +-60 only, as TemperatureNeon; the level a template argument, as brightness's.
+template <int32_t Level>
 class ByteTemperatureNeon {
- public:
-  explicit ByteTemperatureNeon(const Temperature& rule)
-      : cb_(vdupq_n_s16(static_cast<int16_t>(rule.cb_shift()))),
-        cr_(vdupq_n_s16(static_cast<int16_t>(rule.cr_shift()))) {}
+  static constexpr Temperature kRule{Level};
+  static_assert(kRule.cb_shift() >= -60 && kRule.cb_shift() <= 60 && kRule.cr_shift() >= -60 &&
+                kRule.cr_shift() <= 60);
 
+ public:
   void operator()(Rgb8& c) const {
     const YCbCrSums sum = byte_sums(c);
-    back_(c, vreinterpretq_s16_u16(vshrq_n_u16(sum.y, 8)), vsraq_n_s16(cb_, sum.cb, 8),
-          vsraq_n_s16(cr_, sum.cr, 8));
+    back_(c, vreinterpretq_s16_u16(vshrq_n_u16(sum.y, 8)), vsraq_n_s16(cb_shift(), sum.cb, 8),
+          vsraq_n_s16(cr_shift(), sum.cr, 8));
+  }
+
+  // From channels 0..255 in 16-bit lanes to the channels before their clamp: the sums as
+  // ycbcr_sums (adjust/rules_neon.h) makes them, by lane or by immediate as the target's
+  // schedule says (schedule::kChainSumsByImmediate).
+  Wide3 wide(const Wide3& in) const {
+    if constexpr (schedule::kChainSumsByImmediate) {
+      const int16x8_t y = vmlaq_n_s16(vmlaq_n_s16(vmulq_n_s16(in.r, 77), in.g, 150), in.b, 29);
+      const int16x8_t cb = vmlsq_n_s16(vmlsq_n_s16(vshlq_n_s16(in.b, 7), in.r, 43), in.g, 85);
+      const int16x8_t cr = vmlsq_n_s16(vmlsq_n_s16(vshlq_n_s16(in.r, 7), in.g, 107), in.b, 21);
+      return back(y, cb, cr);
+    }
+    int16x8_t y = vmulq_lane_s16(in.r, k_.in1, 0);
+    y = vmlaq_lane_s16(y, in.g, k_.in1, 1);
+    y = vmlaq_lane_s16(y, in.b, k_.in1, 2);
+    int16x8_t cb = vshlq_n_s16(in.b, 7);
+    cb = vmlsq_lane_s16(cb, in.r, k_.in1, 3);
+    cb = vmlsq_lane_s16(cb, in.g, k_.in2, 0);
+    int16x8_t cr = vshlq_n_s16(in.r, 7);
+    cr = vmlsq_lane_s16(cr, in.g, k_.in2, 1);
+    cr = vmlsq_lane_s16(cr, in.b, k_.in2, 2);
+    return back(y, cb, cr);
   }
 
  private:
-  int16x8_t cb_, cr_;
+  Wide3 back(int16x8_t y, int16x8_t cb, int16x8_t cr) const {
+    return back_.unclamped(vreinterpretq_s16_u16(vshrq_n_u16(vreinterpretq_u16_s16(y), 8)),
+                           vsraq_n_s16(cb_shift(), cb, 8), vsraq_n_s16(cr_shift(), cr, 8));
+  }
+
+  int16x8_t cb_shift() const { return cb_; }
+  int16x8_t cr_shift() const { return cr_; }
+
+  int16x8_t cb_ = vdupq_n_s16(static_cast<int16_t>(kRule.cb_shift()));
+  int16x8_t cr_ = vdupq_n_s16(static_cast<int16_t>(kRule.cr_shift()));
+  YCbCrConstants k_;
   ChromaToColour back_;
+};
+
+// Three rules handing their channels on in 16-bit lanes: First::widened, Middle::wide and
+// Last::from_wide.
+template <class First, class Middle, class Last>
+class Through16 {
+ public:
+  void operator()(Rgb8& c) const { last_.from_wide(c, middle_.wide(first_.widened(c))); }
+
+  First first_;
+  Middle middle_;
+  Last last_;
 };
 
 }  // namespace pfx::neon

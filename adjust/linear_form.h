@@ -34,6 +34,22 @@ constexpr int32_t evaluate(const LinearForm& f, int32_t c) {
   return v < f.cap ? v : f.cap;
 }
 
+// The multiply's part of the form, (2 (c << shift) k + bias) >> 16, without the hold at 255.
+constexpr int32_t product(const LinearForm& f, int32_t c) {
+  return (2 * (c << f.shift) * f.k + (f.rounding ? 32768 : 0)) >> 16;
+}
+
+// True when no hold of the form acts on 0..255: the value is the product plus the offset.
+constexpr bool never_held(const LinearForm& f) {
+  return f.offset >= 0 && product(f, 255) + f.offset <= 255 && product(f, 255) + f.offset <= f.cap;
+}
+
+// True when the form gives a value below 0 the result of 0 and one above 255 that of 255, so it
+// may take a channel before its clamp to 0..255: the product is 0 at 0 and reaches 255 at 255.
+constexpr bool takes_unclamped(const LinearForm& f) {
+  return product(f, 0) == 0 && product(f, 255) >= 255 && f.shift <= 3;
+}
+
 // The three channels' forms of one per-channel rule or run of rules.
 struct LinearForms {
   LinearForm r, g, b;

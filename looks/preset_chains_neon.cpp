@@ -27,35 +27,37 @@ static_assert(ContrastOneStepTowardNeon::fits(Contrast(9)));
 }  // namespace
 
 size_t retro(const Run& run) {
-  return run_blocks(run, Chain(ByteSaturationNeon<5>(), ByteBrightnessNeon(Brightness(12)),
-                               LinearChannelsNeon<kFade50>(), ByteSaturationNeon<7>(),
-                               ContrastOneStepTowardNeon(), ByteBrightnessNeon(Brightness(11)),
-                               ContrastNeon<true>(Contrast(12))));
+  return run_blocks(
+      run, Chain(ByteSaturationNeon<5>(), ByteBrightnessNeon<12>(), LinearChannelsNeon<kFade50>(),
+                 ByteSaturationNeon<7>(), ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>(),
+                 ContrastNeon<true>(Contrast(12))));
 }
 
 size_t sunshine(const Run& run) {
   return run_blocks(
-      run, Chain(ContrastNeon<true>(Contrast(11)), ByteTemperatureNeon(Temperature(14)),
+      run, Chain(ContrastNeon<true>(Contrast(11)), ByteTemperatureNeon<14>(),
                  OffsetsNeon<Gains(11, 12, 8).offsets()>(), ContrastNeon<true>(Contrast(11))));
 }
 
 size_t bluewash(const Run& run) {
-  return run_blocks(
-      run, Chain(ContrastNeon<true>(Contrast(12)), ByteSaturationNeon<7>(),
-                 ByteTemperatureNeon(Temperature(6)), LinearChannelsNeon<kExposure11Gains>()));
+  return run_blocks(run, Chain(ContrastNeon<true>(Contrast(12)), ByteSaturationNeon<7>(),
+                               ByteTemperatureNeon<6>(), LinearChannelsNeon<kExposure11Gains>()));
 }
 
 size_t nostalgia(const Run& run) {
-  return run_blocks(run, Chain(ByteBrightnessNeon(Brightness(12)), LinearChannelsNeon<kFade50>(),
+  return run_blocks(run, Chain(ByteBrightnessNeon<12>(), LinearChannelsNeon<kFade50>(),
                                LinearChannelsNeon<kExposure11>(), ByteSaturationNeon<7>(),
-                               ByteTemperatureNeon(Temperature(13))));
+                               ByteTemperatureNeon<13>()));
 }
 
 size_t yellowglow(const Run& run) {
+  // Faded colour to temperature to exposure in 16-bit lanes: neither the fade's values nor the
+  // temperature's unclamped channels are narrowed and widened again.
+  using Warm = Through16<LinearChannelsNeon<kFade50>, ByteTemperatureNeon<12>,
+                         LinearChannelsNeon<kExposure13>>;
   return run_blocks(
-      run, Chain(LinearChannelsNeon<kFade50>(), ByteTemperatureNeon(Temperature(12)),
-                 LinearChannelsNeon<kExposure13>(), ByteSaturationNeon<8>(),
-                 OffsetsNeon<Gains(13, 14, 9).offsets()>(), ContrastNeon<true>(Contrast(13))));
+      run, Chain(Warm(), ByteSaturationNeon<8>(), OffsetsNeon<Gains(13, 14, 9).offsets()>(),
+                 ContrastNeon<true>(Contrast(13))));
 }
 
 size_t downlight_tail(const Run& run) {

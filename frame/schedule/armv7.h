@@ -48,4 +48,9 @@ constexpr bool kChromaTables = true;
 // sixteen, their working values overflow the sixteen q registers (4.4 -> 5.3 instructions a pixel).
 constexpr bool kSixteenPixelBlocks = false;
 
+// The preset chains' YCbCr sums in 16-bit lanes (adjust/chain_rules_neon.h): multiplies by
+// lane of a d register of four constants; by immediate GCC rematerialises each constant every
+// block (yellow glow 14.60 -> 16.47 instructions a pixel).
+constexpr bool kChainSumsByImmediate = false;
+
 }  // namespace pfx::schedule

@@ -55,4 +55,7 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
+constexpr bool kChainSumsByImmediate = false;
+
 }  // namespace pfx::schedule
