@@ -1,6 +1,8 @@
-// Per-channel rules in NEON for the preset chains, whose levels are fixed: with the numbers known
-// at compile time each rule takes the shortest form that gives its values (adjust/linear_form.h
-// for exposure, faded colour and the gains). NEON builds only.
+// The adjustments' rules in NEON for the preset chains, whose levels are fixed: with the numbers
+// known at compile time each rule takes the shortest form that gives its values
+// (adjust/linear_form.h for exposure, faded colour and the gains; byte multiplies for saturation,
+// brightness and temperature), and neighbouring rules may hand their channels on in 16-bit
+// lanes. Each gives the portable rule's channels for every input. NEON builds only.
 #pragma once
 
 #include <arm_neon.h>
@@ -143,10 +145,11 @@ class ContrastOneStepTowardNeon {
 
 // Saturation of a level that only takes colour away (strength below 1024, every grey weight
 // 0..1023): the sum X = grey + s c lies in 0 .. (s + weights) 255 and its value X >> 10 needs no
-// hold. X >> 2 fits 16 bits: with each grey weight split as 4 w1 + w0 (w0 < 4) and the strength
-// as 4 s1 + s0 (s0 in -1..2), X >> 2 is A + (B >> 2), A the w1 and s1 products (byte
-// multiplies) and B the small w0 and s0 ones, the s0 part a widening add or subtract of the
-// channel; B may be negative and is shifted as a signed value. The result is the high byte.
+// hold. X >> 2 fits 16 bits: with each grey weight split as 4 w1 + w0 (w0 in 0..3, or in -1..1
+// where that makes the low sum one instruction) and the strength as 4 s1 + s0 (s0 in -1..2),
+// X >> 2 is A + (B >> 2), A the w1 and s1 products (byte multiplies) and B the small w0 and s0
+// ones, the s0 part a widening add or subtract of the channel; B may be negative and is shifted
+// as a signed value. The result is the high byte.
 template <int32_t Level>
 class ByteSaturationNeon {
   static constexpr Saturation kRule{Level};
