@@ -1,48 +1,68 @@
 // NEON kernels of the preset chains: the adjustments' NEON rules (adjust/rules_neon.h) in the
-// order and with the levels of looks/preset_chains.cpp, fused into one pass.
+// order and with the levels of looks/preset_chains.cpp, fused into one pass. The per-channel
+// rules, whose levels are fixed here, take their compile-time forms (adjust/chain_rules_neon.h):
+// exposure, faded colour and gains in three or four instructions a channel instead of eight to
+// ten.
 #if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <cstddef>
 
+#include "adjust/chain_rules_neon.h"
 #include "adjust/rules_neon.h"
 #include "frame/neon.h"
 #include "looks/kernels.h"
 
 namespace pfx::neon {
 
+namespace {
+
+constexpr LinearForms kFade50 = linear_forms(Fade(50));
+constexpr LinearForms kExposure11 = linear_forms(Exposure(11));
+constexpr LinearForms kExposure13 = linear_forms(Exposure(13));
+constexpr LinearForms kExposure11Gains = linear_forms(Exposure(11), Gains(10, 9, 11));
+constexpr LinearForms kGainsExposure13 = linear_forms(Gains(9, 9, 9), Exposure(13));
+
+static_assert(ContrastOneStepTowardNeon::fits(Contrast(9)));
+
+}  // namespace
+
 size_t retro(const Run& run) {
   return run_blocks(
-      run, Chain(SaturationNeon(Saturation(5)), BrightnessNeon(Brightness(12)), FadeNeon(Fade(50)),
-                 SaturationNeon(Saturation(7)), ContrastNeon<false>(Contrast(9)),
-                 BrightnessNeon(Brightness(11)), ContrastNeon<true>(Contrast(12))));
+      run, Chain(ByteSaturationNeon<5>(), ByteBrightnessNeon<12>(), LinearChannelsNeon<kFade50>(),
+                 ByteSaturationNeon<7>(), ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>(),
+                 ContrastNeon<true>(Contrast(12))));
 }
 
 size_t sunshine(const Run& run) {
-  return run_blocks(run, Chain(ContrastNeon<true>(Contrast(11)), TemperatureNeon(Temperature(14)),
-                               GainsNeon(Gains(11, 12, 8)), ContrastNeon<true>(Contrast(11))));
+  return run_blocks(
+      run, Chain(ContrastNeon<true>(Contrast(11)), ByteTemperatureNeon<14>(),
+                 OffsetsNeon<Gains(11, 12, 8).offsets()>(), ContrastNeon<true>(Contrast(11))));
 }
 
 size_t bluewash(const Run& run) {
-  return run_blocks(run, Chain(ContrastNeon<true>(Contrast(12)), SaturationNeon(Saturation(7)),
-                               TemperatureNeon(Temperature(6)), ExposureNeon(Exposure(11)),
-                               GainsNeon(Gains(10, 9, 11))));
+  return run_blocks(run, Chain(ContrastNeon<true>(Contrast(12)), ByteSaturationNeon<7>(),
+                               ByteTemperatureNeon<6>(), LinearChannelsNeon<kExposure11Gains>()));
 }
 
 size_t nostalgia(const Run& run) {
-  return run_blocks(
-      run, Chain(BrightnessNeon(Brightness(12)), FadeNeon(Fade(50)), ExposureNeon(Exposure(11)),
-                 SaturationNeon(Saturation(7)), TemperatureNeon(Temperature(13))));
+  return run_blocks(run, Chain(ByteBrightnessNeon<12>(), LinearChannelsNeon<kFade50>(),
+                               LinearChannelsNeon<kExposure11>(), ByteSaturationNeon<7>(),
+                               ByteTemperatureNeon<13>()));
 }
 
 size_t yellowglow(const Run& run) {
-  return run_blocks(run, Chain(FadeNeon(Fade(50)), TemperatureNeon(Temperature(12)),
-                               ExposureNeon(Exposure(13)), SaturationNeon(Saturation(8)),
-                               GainsNeon(Gains(13, 14, 9)), ContrastNeon<true>(Contrast(13))));
+  // Faded colour to temperature to exposure in 16-bit lanes: neither the fade's values nor the
+  // temperature's unclamped channels are narrowed and widened again.
+  using Warm = Through16<LinearChannelsNeon<kFade50>, ByteTemperatureNeon<12>,
+                         LinearChannelsNeon<kExposure13>>;
+  return run_blocks(
+      run, Chain(Warm(), ByteSaturationNeon<8>(), OffsetsNeon<Gains(13, 14, 9).offsets()>(),
+                 ContrastNeon<true>(Contrast(13))));
 }
 
 size_t downlight_tail(const Run& run) {
-  return run_blocks(run, Chain(ContrastNeon<false>(Contrast(9)), SaturationNeon(Saturation(7)),
-                               GainsNeon(Gains(9, 9, 9)), ExposureNeon(Exposure(13))));
+  return run_blocks(run, Chain(ContrastOneStepTowardNeon(), ByteSaturationNeon<7>(),
+                               LinearChannelsNeon<kGainsExposure13>()));
 }
 
 }  // namespace pfx::neon

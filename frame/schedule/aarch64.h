@@ -49,4 +49,9 @@ constexpr bool kLaneAddresses = false;
 // few pixels of each row.
 constexpr bool kMaskedChannelTables = false;
 
+// The preset chains' YCbCr sums in 16-bit lanes (adjust/chain_rules_neon.h): multiplies by
+// immediate, which GCC keeps in registers; by lane it reads the constants back from the kernel
+// object lane by lane every block (yellow glow 15.38 -> 14.13 instructions a pixel).
+constexpr bool kChainSumsByImmediate = true;
+
 }  // namespace pfx::schedule

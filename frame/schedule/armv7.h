@@ -70,4 +70,9 @@ constexpr bool kLaneAddresses = true;
 // and clamps (contrast partial 22.5 -> 8.2 instructions a pixel).
 constexpr bool kMaskedChannelTables = true;
 
+// The preset chains' YCbCr sums in 16-bit lanes (adjust/chain_rules_neon.h): multiplies by
+// lane of a d register of four constants; by immediate GCC rematerialises each constant every
+// block (yellow glow 14.60 -> 16.47 instructions a pixel).
+constexpr bool kChainSumsByImmediate = false;
+
 }  // namespace pfx::schedule

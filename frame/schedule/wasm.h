@@ -43,4 +43,7 @@ constexpr bool kLaneAddresses = false;
 // Masked runs of per-channel rules (contrast): worked out, which vectorises.
 constexpr bool kMaskedChannelTables = false;
 
+// Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
+constexpr bool kChainSumsByImmediate = false;
+
 }  // namespace pfx::schedule

@@ -66,4 +66,7 @@ constexpr bool kLaneAddresses = false;
 // here the compiled copies vectorise the arithmetic and the mask's select.
 constexpr bool kMaskedChannelTables = false;
 
+// Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
+constexpr bool kChainSumsByImmediate = false;
+
 }  // namespace pfx::schedule
