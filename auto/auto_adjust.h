@@ -20,6 +20,14 @@ constexpr uint32_t luma_of(uint32_t p) {
 constexpr uint32_t kLargestLuma = 261120;
 constexpr uint32_t kLumas = kLargestLuma + 1;
 
+// The weights are even, so every luma is: half of it, 109 R + 366 G + 37 B, indexes a table of
+// the lumas half as long.
+constexpr uint32_t half_luma_of(uint32_t p) {
+  return 109u * static_cast<uint32_t>(red_of(p)) + 366u * static_cast<uint32_t>(green_of(p)) +
+         37u * static_cast<uint32_t>(blue_of(p));
+}
+constexpr uint32_t kHalfLumas = kLargestLuma / 2 + 1;
+
 // Lightness level 0..100 of a luma: the lightness (L / 255) x 100, L the luma with twenty
 // fraction bits, with its fraction dropped. The products stay below 2^28.
 constexpr int32_t level_of(uint32_t luma) {
@@ -39,11 +47,11 @@ constexpr int32_t kCurveSamples = 51;
 constexpr uint32_t kDarkLuma = 1024;
 constexpr uint32_t kUnitGain = 1024;
 
-// gain[luma] for every luma 0..kLargestLuma: kUnitGain below kDarkLuma, otherwise
-// new_luma[level_of(luma) / 2] / luma, truncated. new_luma holds the new luma of each curve sample
-// with twenty fraction bits, each below 2^30. Built from running remainders, with a division only
-// where the quotient falls by more than one from one luma to the next or where one quotient
-// holds for a long run of lumas.
+// gain[h] for every half luma h = luma / 2, 0..kLargestLuma / 2: kUnitGain below kDarkLuma,
+// otherwise new_luma[level_of(luma) / 2] / luma, truncated. new_luma holds the new luma of each
+// curve sample with twenty fraction bits, each below 2^30. Built from running remainders, with a
+// division only where the quotient falls by more than one from one luma to the next or where one
+// quotient holds for a long run of lumas.
 void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain);
 
 }  // namespace pfx
