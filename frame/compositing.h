@@ -15,8 +15,9 @@
 namespace pfx {
 
 namespace neon {
-// dst[i] = look[i] where mask[i] is 1, else src[i], for a prefix of the run (its length returned).
-PFX_NEON_KERNEL(size_t pick_selected(const uint32_t* look, const Run&))
+// pick_selected(look, run): dst[i] = look[i] where mask[i] is 1, else src[i], for a prefix of the
+// run (its length returned).
+PFX_NEON_KERNEL(size_t pick_selected(const uint32_t*, const Run&))
 }  // namespace neon
 
 // A look's full variant: (src, dst, width, height), dst written in full and allowed to be src.
