@@ -52,10 +52,6 @@ constexpr int32_t kSmallImageContrast = 12;
 
 constexpr int32_t kLevels = kLightnessLevels;
 
-// (c x 1024) x gain may reach 255 << 20 and no further; with c x gain that is 255 << 10, the
-// largest luma.
-constexpr uint32_t kChannelLimit = kLargestLuma;
-
 struct Range {
   int32_t lo, hi;
 };
@@ -126,14 +122,22 @@ constexpr uint32_t first_luma_of_level(int32_t l) {
   return lo;
 }
 
-// count_levels_loop through a table of the level of every luma, made in `level` (kLumas bytes).
-void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels], uint8_t* level) {
+}  // namespace
+
+void make_level_table(uint8_t* level) {
   uint32_t from = 0;
   for (int32_t l = 0; l < kLevels; ++l) {
     const uint32_t to = first_luma_of_level(l + 1);
     std::memset(level + from, l, to - from);
     from = to;
   }
+}
+
+namespace {
+
+// count_levels_loop through a table of the level of every luma, made in `level` (kLumas bytes).
+void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels], uint8_t* level) {
+  make_level_table(level);
   uint32_t split[4][kLevels] = {};
   uint32_t *c0 = split[0], *c1 = split[1], *c2 = split[2], *c3 = split[3];
   size_t i = 0;
@@ -161,9 +165,7 @@ void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32
   for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
 }
 
-Histogram measure(const uint32_t* src, size_t n, uint32_t* scratch) {
-  uint32_t count[kLevels];
-  count_levels(src, n, count, scratch);
+Histogram histogram_of(const uint32_t count[kLevels]) {
   Histogram h{};
   for (int32_t l = 1; l < kLevels; ++l) {
     h.count[l] = count[l];
@@ -171,6 +173,12 @@ Histogram measure(const uint32_t* src, size_t n, uint32_t* scratch) {
     if (l > 49) h.bright += h.count[l];
   }
   return h;
+}
+
+Histogram measure(const uint32_t* src, size_t n, uint32_t* scratch) {
+  uint32_t count[kLevels];
+  count_levels(src, n, count, scratch);
+  return histogram_of(count);
 }
 
 // Weighted histogram -> cumulative tone curve -> samples at the even levels, 16 x the curve.
@@ -215,23 +223,6 @@ void new_lumas(const int32_t samples[kCurveSamples], uint32_t new_luma[kCurveSam
   for (int32_t k = 0; k < kCurveSamples; ++k) {
     new_luma[k] = static_cast<uint32_t>(((int64_t{samples[k]} * 65536) / 100) * 255);
   }
-}
-
-// One pixel of the second pass, given its gain (new luma over old, ten fraction bits).
-//
-// Each channel becomes ((c x 1024) x gain) >> 20, that is (c x gain) >> 10, when no channel
-// would pass 255 << 20 before the shift; the strongest channel decides that. Otherwise every
-// channel takes the full-scale gain of the strongest. Either way a channel comes out at most 255
-// (at most 254 in the second case), so there is nothing left to clamp. All products stay below
-// 2^32: a gain is at most 534773760 / 1024.
-constexpr uint32_t apply_gain(uint32_t p, uint32_t gain) {
-  const uint32_t r = static_cast<uint32_t>(red_of(p)), g = static_cast<uint32_t>(green_of(p)),
-                 b = static_cast<uint32_t>(blue_of(p));
-  uint32_t top = r > g ? r : g;
-  top = top > b ? top : b;
-  const uint32_t limited = kFullScaleGain[top];
-  const uint32_t k = top * gain > kChannelLimit ? limited : gain;
-  return alpha_bits(p) | ((r * k) >> 10) << 16 | ((g * k) >> 10) << 8 | ((b * k) >> 10);
 }
 
 // Second pass with the gain table. Each pixel is read before its own word is written, so dst
@@ -313,6 +304,23 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
 }
 
 }  // namespace
+
+uint32_t* gain_table_start(int32_t width, int32_t height) {
+  const int64_t n = pixel_count(width, height);
+  if (n > kMaxPixels || n < kMinPixelsForTable || width < kMinCurveSide || height < kMinCurveSide) {
+    return nullptr;
+  }
+  return static_cast<uint32_t*>(fx_malloc(kHalfLumas, 4));
+}
+
+void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t width,
+                       int32_t height) {
+  int32_t samples[kCurveSamples];
+  build_curve(histogram_of(count), pixel_count(width, height), read_params(), samples);
+  uint32_t new_luma[kCurveSamples];
+  new_lumas(samples, new_luma);
+  build_gain_table(new_luma, gain);
+}
 
 namespace {
 

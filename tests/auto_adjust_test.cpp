@@ -131,6 +131,21 @@ TEST_P(AutoAdjustPaths, GainTableFollowsItsRule) {
   }
 }
 
+// Downlight on an image with the gain table, whose mapping the portable path fuses with the
+// passes after it: every path against the portable one, out of place and in place.
+TEST_P(AutoAdjustPaths, DownlightWithTheGainTableMatchesThePortablePath) {
+  constexpr int32_t W = 362, H = 363;
+  const Pixels img = pfx::test::random_image(W, H, 31);
+  Pixels out(img.size(), kUntouched), in_place = img, want(img.size(), kUntouched);
+  fx_apply_downlight(img.data(), out.data(), W, H);
+  fx_apply_downlight(in_place.data(), in_place.data(), W, H);
+  pfx::force_simd_path(pfx::SimdPath::kPortable);
+  fx_apply_downlight(img.data(), want.data(), W, H);
+  pfx::force_simd_path(GetParam());
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(in_place, want);
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, AutoAdjustPaths, pfx::test::every_path(), pfx::test::path_name);
 
 }  // namespace

@@ -37,4 +37,8 @@ constexpr bool kChromaTables = false;
 // (5.13 -> 4.76 instructions a pixel).
 constexpr bool kSixteenPixelBlocks = true;
 
+// Downlight fused where no vector kernel runs (looks/preset_chains.cpp): only the portable path
+// here, as on armv7.
+constexpr bool kDownlightFused = true;
+
 }  // namespace pfx::schedule

@@ -48,4 +48,9 @@ constexpr bool kChromaTables = true;
 // sixteen, their working values overflow the sixteen q registers (4.4 -> 5.3 instructions a pixel).
 constexpr bool kSixteenPixelBlocks = false;
 
+// Downlight on a core without NEON (looks/preset_chains.cpp): the faded pass counting the levels
+// as it writes, then auto adjust's mapping with the four rules after it, two passes in place of
+// five, each handing its channels on in registers (94.0 -> 79.3 instructions a pixel).
+constexpr bool kDownlightFused = true;
+
 }  // namespace pfx::schedule

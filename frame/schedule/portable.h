@@ -30,4 +30,7 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// Downlight in two passes (looks/preset_chains.cpp), as on armv7 without NEON.
+constexpr bool kDownlightFused = true;
+
 }  // namespace pfx::schedule

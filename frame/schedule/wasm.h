@@ -33,4 +33,8 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// Downlight in its five passes (looks/preset_chains.cpp): the compiler vectorises the per-pixel
+// passes, not the fused loops, whose table reads are scattered.
+constexpr bool kDownlightFused = false;
+
 }  // namespace pfx::schedule

@@ -55,4 +55,8 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
+// Downlight fused where no vector kernel runs (looks/preset_chains.cpp): only the portable path
+// here, as on armv7.
+constexpr bool kDownlightFused = true;
+
 }  // namespace pfx::schedule
