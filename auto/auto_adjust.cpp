@@ -13,7 +13,8 @@
 // from the source pixel instead of keeping planes of it from the first pass: the call needs no
 // per-pixel scratch, and in place each pixel is still read before its own word is written. The
 // gain, new luma over old, depends on the luma alone once the curve is known; large images look
-// it up in a table of every luma, built once per call, instead of dividing for every pixel.
+// it up in a table of every luma (every even one: the luma weights are even), built once per
+// call, instead of dividing for every pixel.
 //
 // Counts reach the pixel count of the image, so the bright share and the weighted histogram are
 // formed in 64 bits: a few megapixels already carry them past 2^31.
@@ -50,10 +51,6 @@ constexpr int32_t kMinCurveSide = 150;
 constexpr int32_t kSmallImageContrast = 12;
 
 constexpr int32_t kLevels = kLightnessLevels;
-
-// (c x 1024) x gain may reach 255 << 20 and no further; with c x gain that is 255 << 10, the
-// largest luma.
-constexpr uint32_t kChannelLimit = kLargestLuma;
 
 struct Range {
   int32_t lo, hi;
@@ -125,14 +122,22 @@ constexpr uint32_t first_luma_of_level(int32_t l) {
   return lo;
 }
 
-// count_levels_loop through a table of the level of every luma, made in `level` (kLumas bytes).
-void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels], uint8_t* level) {
+}  // namespace
+
+void make_level_table(uint8_t* level) {
   uint32_t from = 0;
   for (int32_t l = 0; l < kLevels; ++l) {
     const uint32_t to = first_luma_of_level(l + 1);
     std::memset(level + from, l, to - from);
     from = to;
   }
+}
+
+namespace {
+
+// count_levels_loop through a table of the level of every luma, made in `level` (kLumas bytes).
+void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels], uint8_t* level) {
+  make_level_table(level);
   uint32_t split[4][kLevels] = {};
   uint32_t *c0 = split[0], *c1 = split[1], *c2 = split[2], *c3 = split[3];
   size_t i = 0;
@@ -146,7 +151,7 @@ void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels
   for (int32_t l = 0; l < kLevels; ++l) count[l] = c0[l] + c1[l] + c2[l] + c3[l];
 }
 
-// scratch: room for kLumas words, or null.
+// scratch: room for kLumas bytes and kLevels^2 words, or null.
 void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
   if (scratch != nullptr && schedule::kLevelsFromTable && !neon_kernels()) {
     count_levels_by_table(src, n, count, reinterpret_cast<uint8_t*>(scratch));
@@ -160,9 +165,7 @@ void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32
   for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
 }
 
-Histogram measure(const uint32_t* src, size_t n, uint32_t* scratch) {
-  uint32_t count[kLevels];
-  count_levels(src, n, count, scratch);
+Histogram histogram_of(const uint32_t count[kLevels]) {
   Histogram h{};
   for (int32_t l = 1; l < kLevels; ++l) {
     h.count[l] = count[l];
@@ -170,6 +173,12 @@ Histogram measure(const uint32_t* src, size_t n, uint32_t* scratch) {
     if (l > 49) h.bright += h.count[l];
   }
   return h;
+}
+
+Histogram measure(const uint32_t* src, size_t n, uint32_t* scratch) {
+  uint32_t count[kLevels];
+  count_levels(src, n, count, scratch);
+  return histogram_of(count);
 }
 
 // Weighted histogram -> cumulative tone curve -> samples at the even levels, 16 x the curve.
@@ -216,23 +225,6 @@ void new_lumas(const int32_t samples[kCurveSamples], uint32_t new_luma[kCurveSam
   }
 }
 
-// One pixel of the second pass, given its gain (new luma over old, ten fraction bits).
-//
-// Each channel becomes ((c x 1024) x gain) >> 20, that is (c x gain) >> 10, when no channel
-// would pass 255 << 20 before the shift; the strongest channel decides that. Otherwise every
-// channel takes the full-scale gain of the strongest. Either way a channel comes out at most 255
-// (at most 254 in the second case), so there is nothing left to clamp. All products stay below
-// 2^32: a gain is at most 534773760 / 1024.
-constexpr uint32_t apply_gain(uint32_t p, uint32_t gain) {
-  const uint32_t r = static_cast<uint32_t>(red_of(p)), g = static_cast<uint32_t>(green_of(p)),
-                 b = static_cast<uint32_t>(blue_of(p));
-  uint32_t top = r > g ? r : g;
-  top = top > b ? top : b;
-  const uint32_t limited = kFullScaleGain[top];
-  const uint32_t k = top * gain > kChannelLimit ? limited : gain;
-  return alpha_bits(p) | ((r * k) >> 10) << 16 | ((g * k) >> 10) << 8 | ((b * k) >> 10);
-}
-
 // Second pass with the gain table. Each pixel is read before its own word is written, so dst
 // may be src.
 void map_by_table_loop(const uint32_t* src, uint32_t* dst, size_t n,
@@ -240,7 +232,7 @@ void map_by_table_loop(const uint32_t* src, uint32_t* dst, size_t n,
   PFX_NO_ALIAS_LOOP
   for (size_t i = 0; i < n; ++i) {
     const uint32_t p = src[i];
-    dst[i] = apply_gain(p, gain[luma_of(p)]);
+    dst[i] = apply_gain(p, gain[half_luma_of(p)]);
   }
 }
 
@@ -274,11 +266,12 @@ constexpr uint32_t first_luma_of_sample(int32_t k) {
   return lo;
 }
 
-// The table costs 4 bytes per luma; below this many pixels it would cost more than the 8 bytes
-// per pixel the two planes of the first design took, and dividing is cheap anyway.
-constexpr int64_t kGainTableBytes = int64_t{kLumas} * 4;
+// The table costs 4 bytes per even luma; below this many pixels it would cost more than the 8
+// bytes per pixel the two planes of the first design took, and dividing is cheap anyway.
+constexpr int64_t kGainTableBytes = int64_t{kHalfLumas} * 4;
 constexpr int64_t kMinPixelsForTable = (kGainTableBytes + 7) / 8;
-static_assert(kLumas >= kLevels * kLevels, "the table doubles as the histogram's scratch");
+static_assert(kHalfLumas >= kLevels * kLevels && kHalfLumas * 4 >= kLumas,
+              "the table doubles as the histogram's scratch");
 
 int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   if (src == nullptr || dst == nullptr) return PHOTOFX_INVALID_ARGUMENT;
@@ -294,7 +287,7 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   const size_t count = static_cast<size_t>(n);
   // The table's memory is the histogram's scratch until the table is built.
   uint32_t* gain = nullptr;
-  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kLumas, 4));
+  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kHalfLumas, 4));
   int32_t samples[kCurveSamples];
   build_curve(measure(src, count, gain), n, params, samples);
   uint32_t new_luma[kCurveSamples];
@@ -312,6 +305,23 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
 
 }  // namespace
 
+uint32_t* gain_table_start(int32_t width, int32_t height) {
+  const int64_t n = pixel_count(width, height);
+  if (n > kMaxPixels || n < kMinPixelsForTable || width < kMinCurveSide || height < kMinCurveSide) {
+    return nullptr;
+  }
+  return static_cast<uint32_t*>(fx_malloc(kHalfLumas, 4));
+}
+
+void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t width,
+                       int32_t height) {
+  int32_t samples[kCurveSamples];
+  build_curve(histogram_of(count), pixel_count(width, height), read_params(), samples);
+  uint32_t new_luma[kCurveSamples];
+  new_lumas(samples, new_luma);
+  build_gain_table(new_luma, gain);
+}
+
 namespace {
 
 // Runs of one quotient at least this long are filled after one division.
@@ -328,15 +338,15 @@ void fill_words(uint32_t* p, uint32_t n, uint32_t v) {
   for (; i < n; ++i) p[i] = v;
 }
 
-}  // namespace
-
-void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
-  for (uint32_t y = 0; y < kDarkLuma; ++y) gain[y] = kUnitGain;
+// The quotients by the even lumas 2y are those of half the new luma by y.
+void gain_table_loop(const uint32_t new_luma[kCurveSamples], uint32_t* __restrict gain) {
+  constexpr uint32_t kDarkHalf = kDarkLuma / 2;
+  for (uint32_t y = 0; y < kDarkHalf; ++y) gain[y] = kUnitGain;
   for (int32_t k = 0; k < kCurveSamples; ++k) {
-    const uint32_t num = new_luma[k];
-    uint32_t y = first_luma_of_sample(k);
-    const uint32_t end = first_luma_of_sample(k + 1);
-    if (y < kDarkLuma) y = kDarkLuma;
+    const uint32_t num = new_luma[k] / 2;
+    uint32_t y = (first_luma_of_sample(k) + 1) / 2;
+    const uint32_t end = (first_luma_of_sample(k + 1) + 1) / 2;
+    if (y < kDarkHalf) y = kDarkHalf;
     // While num >= y (y - 1) the quotient may fall by more than one per step: divide.
     for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = num / y;
     if (y >= end) continue;
@@ -347,22 +357,38 @@ void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
     uint32_t q = num / y;
     int32_t r = static_cast<int32_t>(num - q * y);
     while (y < end) {
-      const auto uq = static_cast<int32_t>(q);
-      if (r >= kLongRun * uq && q != 0) {
-        const uint32_t last = std::min(y + static_cast<uint32_t>(r / uq), end - 1);
-        r -= uq * static_cast<int32_t>(last + 1 - y);
-        fill_words(gain + y, last + 1 - y, q);
-        y = last + 1;
-      } else {
-        gain[y++] = q;
-        r -= uq;
+      // Steps while the runs are short, in a loop of their own: a step is the most common case.
+      for (; y < end && r < kLongRun * static_cast<int32_t>(q); ++y) {
+        gain[y] = q;
+        r -= static_cast<int32_t>(q);
+        if (r < 0) {
+          --q;
+          r += static_cast<int32_t>(y + 1);
+        }
       }
+      if (y >= end) break;
+      if (q == 0) {  // and so it stays
+        fill_words(gain + y, end - y, 0);
+        break;
+      }
+      const auto uq = static_cast<int32_t>(q);
+      const uint32_t last = std::min(y + static_cast<uint32_t>(r / uq), end - 1);
+      r -= uq * static_cast<int32_t>(last + 1 - y);
+      fill_words(gain + y, last + 1 - y, q);
+      y = last + 1;
       if (r < 0) {
         --q;
         r += static_cast<int32_t>(y);
       }
     }
   }
+}
+
+}  // namespace
+
+// Mostly runs of one quotient: where the core has vectors, they fill them.
+void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
+  vector_paths([&] { gain_table_loop(new_luma, gain); });
 }
 
 }  // namespace pfx

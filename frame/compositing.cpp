@@ -22,12 +22,17 @@ void composite_preset(FullLook look, const uint32_t* src, const uint8_t* mask, u
     // Unlike the adjustments' partial frame there is no initial copy: pixels outside the
     // rectangle keep whatever dst held.
     const Rect r = clip_to_image(bounds, width, height);
+    // A rectangle wholly off the image has no columns.
+    const size_t columns = r.left <= r.right ? static_cast<size_t>(r.right - r.left) + 1 : 0;
     for (int32_t y = r.top; y <= r.bottom; ++y) {
-      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
-      for (int32_t x = r.left; x <= r.right; ++x) {
-        const size_t i = row + static_cast<size_t>(x);
-        dst[i] = mask[i] == 1 ? scratch[i] : src[i];
+      const size_t from =
+          static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(r.left);
+      const size_t end = from + columns;
+      size_t i = from;
+      if (neon_kernels()) {
+        i += neon::pick_selected(scratch + from, Run{src + from, mask + from, dst + from, columns});
       }
+      for (; i < end; ++i) dst[i] = mask[i] == 1 ? scratch[i] : src[i];
     }
   } else {
     fx_memcpy(dst, scratch, static_cast<uint32_t>(n * 4));

@@ -10,8 +10,15 @@
 #include <cstdint>
 
 #include "frame/frame.h"
+#include "frame/kernel.h"
 
 namespace pfx {
+
+namespace neon {
+// pick_selected(look, run): dst[i] = look[i] where mask[i] is 1, else src[i], for a prefix of the
+// run (its length returned).
+PFX_NEON_KERNEL(size_t pick_selected(const uint32_t*, const Run&))
+}  // namespace neon
 
 // A look's full variant: (src, dst, width, height), dst written in full and allowed to be src.
 using FullLook = void (*)(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height);

@@ -23,6 +23,7 @@
 #include "adjust/saturation.h"
 #include "adjust/temperature.h"
 #include "adjust/ycbcr_tables.h"
+#include "auto/auto_adjust.h"
 #include "frame/compositing.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
@@ -134,10 +135,48 @@ auto yellowglow() {
   return on_pixels(per_channel(Fade(50)), chroma_then(Temperature(12), Exposure(13)),
                    desaturation<8>(), per_channel(Gains(13, 14, 9), Contrast(13)));
 }
-// Downlight's passes after auto adjust.
-auto downlight_tail() {
-  return on_pixels(per_channel(Contrast(9)), desaturation<7>(),
-                   per_channel(Gains(9, 9, 9), Exposure(13)));
+// Downlight's passes after auto adjust, on channels and on pixels.
+auto downlight_rules() {
+  return [c9 = per_channel(Contrast(9)), s7 = desaturation<7>(),
+          ge = per_channel(Gains(9, 9, 9), Exposure(13))](Rgb c) { return ge(s7(c9(c))); };
+}
+auto downlight_tail() { return on_pixels(downlight_rules()); }
+
+// Where the core has no vector kernels (and the schedule says so), downlight is two passes: the
+// faded pass counting the levels of its pixels as it writes them, and auto adjust's mapping with
+// the passes after it. Each pass hands its channels on in registers, without a store, a reload and
+// the unpacking between them. False, with nothing written, where auto adjust would not map through
+// its gain table.
+bool downlight_fused(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
+  if (!schedule::kDownlightFused || vector_kernels()) return false;
+  uint32_t* gain = gain_table_start(width, height);
+  if (gain == nullptr) return false;
+  // Made once: on the stack the rules' tables lie past the reach of a load's offset, and each
+  // read would pay for its address.
+  static const auto fade = per_channel(Fade(50));
+  static const auto rules = downlight_rules();
+  const auto n = static_cast<size_t>(pixel_count(width, height));
+  // The counts and the level table in the table's memory: on the stack the counts would take an
+  // address computation per pixel.
+  static_assert(128 * 4 + kLumas <= kHalfLumas * 4, "counts and levels fit the table's memory");
+  uint32_t* count = gain;
+  for (int32_t l = 0; l < 101; ++l) count[l] = 0;
+  auto* level = reinterpret_cast<uint8_t*>(gain + 128);
+  if (schedule::kLevelsFromTable) make_level_table(level);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = src[i];
+    const Rgb c = fade(channels_of(p));
+    dst[i] = pack(p, c);
+    const auto luma = static_cast<uint32_t>(218 * c.r + 732 * c.g + 74 * c.b);
+    ++count[schedule::kLevelsFromTable ? level[luma] : level_of(luma)];
+  }
+  gain_table_finish(gain, count, width, height);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = dst[i];
+    dst[i] = pack(p, rules(gained(p, gain[half_luma_of(p)])));
+  }
+  fx_free(gain);
+  return true;
 }
 
 // Each look's kernel: NEON on ARM, AVX2 or AVX-512 (with or without byte permutes) on x86-64.
@@ -180,6 +219,7 @@ void fx_apply_sunshine(const uint32_t* src, uint32_t* dst, int32_t width, int32_
 // auto adjust in place, then the remaining passes fused into one.
 void fx_apply_downlight(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   if (!pfx::chain_args_ok(src, dst, width, height)) return;
+  if (pfx::downlight_fused(src, dst, width, height)) return;
   fx_control_fadedcolor_all(src, dst, width, height, 50);
   fx_process_hdr(dst, dst, width, height);
   pfx::for_each_pixel(dst, dst, width, height, pfx::downlight_tail(), pfx::kernel::downlight_tail);

@@ -91,7 +91,7 @@ TEST(AutoAdjustGain, LevelsAndFullScaleGainsFollowTheirRules) {
   }
 }
 
-// Images with the gain table (362 x 362 is just past its threshold) on every path against the
+// Images with the gain table (362 x 363 is well past its threshold) on every path against the
 // portable one: random pixels, and a gradient whose lumas fill whole runs of the table, both
 // with an odd pixel left over for the plain loops, out of place and in place.
 class AutoAdjustPaths : public pfx::test::EveryPath {};
@@ -114,21 +114,36 @@ TEST_P(AutoAdjustPaths, TableSizedImagesMatchThePortablePath) {
   }
 }
 
-// Every entry of the gain table is its rule, for the largest new lumas a curve can give, small
-// ones (quotients that reach 0) and random ones.
+// Every entry of the gain table (one per even luma) is its rule, for the largest new lumas a curve
+// can give, small ones (quotients that reach 0) and random ones.
 TEST_P(AutoAdjustPaths, GainTableFollowsItsRule) {
   std::mt19937 rng(5);
-  std::vector<uint32_t> gain(pfx::kLumas);
+  std::vector<uint32_t> gain(pfx::kHalfLumas);
   for (const uint32_t most : {0u, 1u << 20, 534773761u}) {
     uint32_t new_luma[pfx::kCurveSamples];
     for (uint32_t& v : new_luma) v = most == 0 ? 534773760u : rng() % most;
     pfx::build_gain_table(new_luma, gain.data());
-    for (uint32_t y = 0; y < pfx::kLumas; ++y) {
+    for (uint32_t y = 0; y < pfx::kLumas; y += 2) {
       const uint32_t want =
           y < pfx::kDarkLuma ? pfx::kUnitGain : new_luma[pfx::level_of(y) >> 1] / y;
-      ASSERT_EQ(gain[y], want) << y << " below " << most;
+      ASSERT_EQ(gain[y / 2], want) << y << " below " << most;
     }
   }
+}
+
+// Downlight on an image with the gain table, whose mapping the portable path fuses with the
+// passes after it: every path against the portable one, out of place and in place.
+TEST_P(AutoAdjustPaths, DownlightWithTheGainTableMatchesThePortablePath) {
+  constexpr int32_t W = 362, H = 363;
+  const Pixels img = pfx::test::random_image(W, H, 31);
+  Pixels out(img.size(), kUntouched), in_place = img, want(img.size(), kUntouched);
+  fx_apply_downlight(img.data(), out.data(), W, H);
+  fx_apply_downlight(in_place.data(), in_place.data(), W, H);
+  pfx::force_simd_path(pfx::SimdPath::kPortable);
+  fx_apply_downlight(img.data(), want.data(), W, H);
+  pfx::force_simd_path(GetParam());
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(in_place, want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, AutoAdjustPaths, pfx::test::every_path(), pfx::test::path_name);

@@ -54,4 +54,8 @@ constexpr bool kMaskedChannelTables = false;
 // object lane by lane every block (yellow glow 15.38 -> 14.13 instructions a pixel).
 constexpr bool kChainSumsByImmediate = true;
 
+// Downlight fused where no vector kernel runs (looks/preset_chains.cpp): only the portable path
+// here, as on armv7.
+constexpr bool kDownlightFused = true;
+
 }  // namespace pfx::schedule

@@ -75,4 +75,9 @@ constexpr bool kMaskedChannelTables = true;
 // block (yellow glow 14.60 -> 16.47 instructions a pixel).
 constexpr bool kChainSumsByImmediate = false;
 
+// Downlight on a core without NEON (looks/preset_chains.cpp): the faded pass counting the levels
+// as it writes, then auto adjust's mapping with the four rules after it, two passes in place of
+// five, each handing its channels on in registers (94.0 -> 79.3 instructions a pixel).
+constexpr bool kDownlightFused = true;
+
 }  // namespace pfx::schedule
