@@ -78,6 +78,12 @@ function takeOut(ok, canvas = false) {
     new Uint8Array(spare).set(bytes);
     pixels = spare;
     spare = null;
+  } else if (canvas && spare) {
+    // Results that grow a little per move (a mirror line dragged outwards) would each need a
+    // new buffer: this one has room for a quarter more.
+    pixels = new ArrayBuffer(bytes.length + (bytes.length >> 2));
+    new Uint8Array(pixels).set(bytes);
+    spare = null;
   } else {
     pixels = bytes.slice().buffer;
   }
