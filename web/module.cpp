@@ -238,7 +238,9 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* pfxw_out_canvas() {
 // large result copied out to be reduced would cost more than the reduction. In place, since each
 // block lies at or after the pixel it becomes.
 EMSCRIPTEN_KEEPALIVE void pfxw_out_reduce(int32_t scale) {
-  if (scale <= 1) return;
+  // A block's row is summed two channels to a word, in 16-bit lanes: at most 255 x scale each,
+  // which fits (the largest picture the module holds is reduced by 17 at most).
+  if (scale <= 1 || scale > 256) return;
   const size_t width = static_cast<size_t>(g_out_width);
   const size_t w = width / static_cast<size_t>(scale);
   const size_t h = static_cast<size_t>(g_out_height / scale);
@@ -250,12 +252,15 @@ EMSCRIPTEN_KEEPALIVE void pfxw_out_reduce(int32_t scale) {
       uint32_t a = 0, r = 0, g = 0, b = 0;
       for (size_t dy = 0; dy < s; ++dy) {
         const uint32_t* block = px + (y * s + dy) * width + x * s;
+        uint32_t rb = 0, ag = 0;
         for (size_t dx = 0; dx < s; ++dx) {
-          a += block[dx] >> 24;
-          r += (block[dx] >> 16) & 0xffu;
-          g += (block[dx] >> 8) & 0xffu;
-          b += block[dx] & 0xffu;
+          rb += block[dx] & 0x00ff00ffu;
+          ag += (block[dx] >> 8) & 0x00ff00ffu;
         }
+        a += ag >> 16;
+        r += rb >> 16;
+        g += ag & 0xffffu;
+        b += rb & 0xffffu;
       }
       px[y * w + x] = (a / n) << 24 | (r / n) << 16 | (g / n) << 8 | b / n;
     }
