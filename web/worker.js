@@ -66,7 +66,7 @@ let spare = null;
 
 // The module's answer to a run: the result's pixels (0xAARRGGBB words, or with `canvas` the
 // canvas's byte order), or its reason for refusing.
-function takeOut(ok, canvas = false) {
+function takeOut(ok, canvas = false, keep = false) {
   if (!ok) throw new Error(fx.UTF8ToString(fx._pfxw_error()));
   const w = fx._pfxw_out_width();
   const h = fx._pfxw_out_height();
@@ -87,7 +87,7 @@ function takeOut(ok, canvas = false) {
   } else {
     pixels = bytes.slice().buffer;
   }
-  fx._pfxw_release();
+  if (!keep) fx._pfxw_release();
   return { pixels, width: w, height: h };
 }
 
@@ -523,11 +523,21 @@ const ops = {
   // Runs a step and makes its result the next state of the history (dropping any redo).
   commit({ step, mask }) {
     runSteps(cur, [{ step, mask }]);
-    const r = takeOut(true);
+    const r = takeOut(true, false, true);
+    // A large result's display copy is reduced in the module, where the result still lies.
+    const scale = scaleFor(r.width, r.height);
+    let reduced = null;
+    if (scale > 1) {
+      fx._pfxw_out_reduce(scale);
+      reduced = { ...takeOut(true), scale };
+    } else {
+      fx._pfxw_release();
+    }
     steps.length = current;
     for (const i of kept.keys()) if (i > current) kept.delete(i);
     steps.push({ step, mask: packMask(mask), width: cur.width, height: cur.height });
     setCurrent(current + 1, r);
+    work = reduced;
     return shown(cur);
   },
   // Moves to state `index` (undo, redo, a click in the history).
