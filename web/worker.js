@@ -612,7 +612,7 @@ function warmUp() {
   const step = warmSteps.shift();
   const at = fx._pfxw_input(kWarmWidth, kWarmHeight);
   if (at !== 0) {
-    // A smooth picture with some texture: no effect finds nothing to do on it.
+    // Gradients with some texture: no effect takes a shortcut on a picture of one colour.
     const px = fx.HEAPU32.subarray(at >> 2, (at >> 2) + kWarmWidth * kWarmHeight);
     for (let i = 0; i < px.length; ++i) {
       const x = i % kWarmWidth;
