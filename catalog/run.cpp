@@ -238,8 +238,12 @@ std::string run(const Prepared& p, const uint32_t* src, uint32_t* dst) {
   return {};
 }
 
-std::string run_chain(std::span<const Step> steps, Pixels& pixels, int32_t& width,
-                      int32_t& height) {
+namespace {
+
+// run_chain's steps; with `src`, the first step reads it and writes `pixels`, which need not hold
+// a copy of it first.
+std::string chain(std::span<const Step> steps, const uint32_t* src, Pixels& pixels, int32_t& width,
+                  int32_t& height) {
   Prepared p;
   for (size_t i = 0; i < steps.size(); ++i) {
     const std::string label = step_label(steps, i);
@@ -249,21 +253,41 @@ std::string run_chain(std::span<const Step> steps, Pixels& pixels, int32_t& widt
     if (std::string err = prepare(steps[i], width, height, p); !err.empty()) {
       return (p.refused_by_effect ? effect_label : label) + err;
     }
-    if (!p.apart) {
+    const size_t out = static_cast<size_t>(p.out_width) * static_cast<size_t>(p.out_height);
+    if (i == 0 && src != nullptr) {
+      pixels.resize(out);
+      if (std::string err = run(p, src, pixels.data()); !err.empty()) return effect_label + err;
+    } else if (!p.apart) {
       if (std::string err = run(p, pixels.data(), pixels.data()); !err.empty()) {
         return effect_label + err;
       }
       continue;
+    } else {
+      Pixels apart(out);
+      if (std::string err = run(p, pixels.data(), apart.data()); !err.empty()) {
+        return effect_label + err;
+      }
+      pixels.swap(apart);
     }
-    Pixels out(static_cast<size_t>(p.out_width) * static_cast<size_t>(p.out_height));
-    if (std::string err = run(p, pixels.data(), out.data()); !err.empty()) {
-      return effect_label + err;
-    }
-    pixels.swap(out);
     width = p.out_width;
     height = p.out_height;
   }
+  if (steps.empty() && src != nullptr) {
+    pixels.assign(src, src + static_cast<size_t>(width) * static_cast<size_t>(height));
+  }
   return {};
+}
+
+}  // namespace
+
+std::string run_chain(std::span<const Step> steps, Pixels& pixels, int32_t& width,
+                      int32_t& height) {
+  return chain(steps, nullptr, pixels, width, height);
+}
+
+std::string run_chain(std::span<const Step> steps, const uint32_t* src, Pixels& pixels,
+                      int32_t& width, int32_t& height) {
+  return chain(steps, src, pixels, width, height);
 }
 
 // ---- Sessions -------------------------------------------------------------------------------

@@ -43,6 +43,11 @@ std::string run(const Prepared& step, const uint32_t* src, uint32_t* dst);
 // receives, in place where the step allows and through a second buffer where it does not. On
 // failure the pixels are those of the last step that ran.
 std::string run_chain(std::span<const Step> steps, Pixels& pixels, int32_t& width, int32_t& height);
+// The same on the picture at `src` (width x height), which stays as it is: the result goes to
+// `pixels`, which must not overlap it. The first step reads `src` where it lies, so a host that
+// keeps a picture to run steps on many times copies it only as the steps write it.
+std::string run_chain(std::span<const Step> steps, const uint32_t* src, Pixels& pixels,
+                      int32_t& width, int32_t& height);
 
 // A library result code in a host's words: "" for success.
 std::string result_code(int64_t code);

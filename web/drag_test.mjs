@@ -168,5 +168,23 @@ for (const { name } of dragged) {
 }
 const previewed = dragged.filter((e) => e.preview && e.selects !== 'nothing').map((e) => e.name);
 drag(drags[2], 'one drag over every preview', previewed.flatMap((name, i) => [[name, i % 2, 'M'], [name, 0.5, 'M'], [name, 0.25, 'M', 'invert']]), false);
+// A large result's display copy, reduced in the module: each channel the mean of its block,
+// rounded down, as a box filter here gives it, with columns and rows left over.
+for (const scale of [1, 2, 3, 7]) {
+  const px = C.px.map((v, i) => (v & 0xffffff) | (((i * 37) & 255) << 24));
+  fx.HEAPU32.set(px, fx._pfxw_input(C.width, C.height) >> 2);
+  fx._pfxw_out_reduce(scale);
+  const [w, h] = [Math.floor(C.width / scale), Math.floor(C.height / scale)];
+  const want = { width: w, height: h, px: new Uint32Array(w * h) };
+  for (let i = 0; i < w * h; ++i) {
+    const sum = [0, 0, 0, 0];
+    for (let k = 0; k < scale * scale; ++k) {
+      const v = px[(Math.floor(i / w) * scale + Math.floor(k / scale)) * C.width + (i % w) * scale + (k % scale)];
+      for (let c = 0; c < 4; ++c) sum[c] += (v >>> (24 - 8 * c)) & 255;
+    }
+    want.px[i] = sum.reduce((a, s) => (a << 8) | Math.floor(s / (scale * scale)), 0);
+  }
+  check(`display copy at 1/${scale}`, result(fx, 1, 'pfxw'), want);
+}
 console.log(`${dragged.length} effects, ${withPixels} previews with pixels: ${passes} passed, ${failures} failed`);
 process.exit(failures === 0 && dragged.length > 20 && withPixels > 400 ? 0 : 1);

@@ -219,6 +219,25 @@ async function renderFull() {
   }
 }
 
+// A click on an effect. On a picture shown reduced the full-quality result is a run over the whole
+// picture, many times the display copy's: the preview a slider's move runs is drawn first. (The
+// page stays busy from the one to the other: scripts waiting for it see the full result.)
+async function renderFirst() {
+  const effect = ed.effect;
+  if (ed.previewScale > 1) {
+    ed.previewing = true;
+    try {
+      const r = await ask('render', { preview: previewText(), mask: brushMask(effect) });
+      if (ed.effect === effect && !ed.before) draw(r);
+    } catch {
+      // (The full run says what is wrong.)
+    }
+    ed.previewing = false;
+    if (ed.effect !== effect) return showBusy();
+  }
+  renderFull();
+}
+
 function editEffect(effect) {
   resetBefore();
   ed.effect = effect;
@@ -235,7 +254,7 @@ function editEffect(effect) {
     effect.selects === 'nothing' ? 'Changes the picture’s size: applies to the whole picture.' : '';
   buildParams();
   showHistory();
-  renderFull();
+  renderFirst();
 }
 
 function buildParams() {

@@ -68,10 +68,10 @@ std::string run(const char* text, const uint32_t* pixels, int32_t width, int32_t
   }
   std::vector<fxcat::Step> steps;
   if (std::string err = parse(text, width, height, mask, steps); !err.empty()) return err;
-  if (!held) g_out.assign(pixels, pixels + n);
   g_out_width = width;
   g_out_height = height;
-  return fxcat::run_chain(steps, g_out, g_out_width, g_out_height);
+  if (held) return fxcat::run_chain(steps, g_out, g_out_width, g_out_height);
+  return fxcat::run_chain(steps, pixels, g_out, g_out_width, g_out_height);
 }
 
 // ---- Slider drags -------------------------------------------------------------------------------
@@ -118,10 +118,11 @@ std::string drag_preview(const char* text) {
   const fxcat::Effect& effect = *steps[0].effect;
   if (steps.size() != 1 || !effect.has_stages()) {
     g_drag.session.end();
-    g_out.assign(g_drag.pixels.begin(), g_drag.pixels.end());
+    // The drag's picture is read where it lies: a copy of it first would be one more pass over
+    // the display copy per move.
     g_out_width = width;
     g_out_height = height;
-    return fxcat::run_chain(steps, g_out, g_out_width, g_out_height);
+    return fxcat::run_chain(steps, g_drag.pixels.data(), g_out, g_out_width, g_out_height);
   }
   const fxcat::Step& step = steps[0];
   fxcat::Values values;
@@ -229,6 +230,44 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* pfxw_out_canvas() {
   // 0xAARRGGBB words lie in memory as B, G, R, A: red and blue change places.
   for (uint32_t& p : g_out) p = (p & 0xff00ff00u) | ((p >> 16) & 0xffu) | ((p & 0xffu) << 16);
   return reinterpret_cast<const uint8_t*>(g_out.data());
+}
+
+// Box-filters the result by a whole `scale` into its display copy, floor(width / scale) x
+// floor(height / scale): each channel of a pixel is the mean of its scale x scale block, rounded
+// down (columns and rows past the last whole block are left out). Made where the result lies: a
+// large result copied out to be reduced would cost more than the reduction. In place, since each
+// block lies at or after the pixel it becomes.
+EMSCRIPTEN_KEEPALIVE void pfxw_out_reduce(int32_t scale) {
+  // A block's row is summed two channels to a word, in 16-bit lanes: at most 255 x scale each,
+  // which fits (the largest picture the module holds is reduced by 17 at most).
+  if (scale <= 1 || scale > 256) return;
+  const size_t width = static_cast<size_t>(g_out_width);
+  const size_t w = width / static_cast<size_t>(scale);
+  const size_t h = static_cast<size_t>(g_out_height / scale);
+  const auto s = static_cast<size_t>(scale);
+  const uint32_t n = static_cast<uint32_t>(scale) * static_cast<uint32_t>(scale);
+  uint32_t* px = g_out.data();
+  for (size_t y = 0; y < h; ++y) {
+    for (size_t x = 0; x < w; ++x) {
+      uint32_t a = 0, r = 0, g = 0, b = 0;
+      for (size_t dy = 0; dy < s; ++dy) {
+        const uint32_t* block = px + (y * s + dy) * width + x * s;
+        uint32_t rb = 0, ag = 0;
+        for (size_t dx = 0; dx < s; ++dx) {
+          rb += block[dx] & 0x00ff00ffu;
+          ag += (block[dx] >> 8) & 0x00ff00ffu;
+        }
+        a += ag >> 16;
+        r += rb >> 16;
+        g += ag & 0xffffu;
+        b += rb & 0xffffu;
+      }
+      px[y * w + x] = (a / n) << 24 | (r / n) << 16 | (g / n) << 8 | b / n;
+    }
+  }
+  g_out.resize(w * h);
+  g_out_width = static_cast<int32_t>(w);
+  g_out_height = static_cast<int32_t>(h);
 }
 
 // Gives the result's memory back (a 12-megapixel result holds 48 MB).

@@ -66,7 +66,7 @@ let spare = null;
 
 // The module's answer to a run: the result's pixels (0xAARRGGBB words, or with `canvas` the
 // canvas's byte order), or its reason for refusing.
-function takeOut(ok, canvas = false) {
+function takeOut(ok, canvas = false, keep = false) {
   if (!ok) throw new Error(fx.UTF8ToString(fx._pfxw_error()));
   const w = fx._pfxw_out_width();
   const h = fx._pfxw_out_height();
@@ -78,10 +78,16 @@ function takeOut(ok, canvas = false) {
     new Uint8Array(spare).set(bytes);
     pixels = spare;
     spare = null;
+  } else if (canvas && spare) {
+    // Results that grow a little per move (a mirror line dragged outwards) would each need a
+    // new buffer: this one has room for a quarter more.
+    pixels = new ArrayBuffer(bytes.length + (bytes.length >> 2));
+    new Uint8Array(pixels).set(bytes);
+    spare = null;
   } else {
     pixels = bytes.slice().buffer;
   }
-  fx._pfxw_release();
+  if (!keep) fx._pfxw_release();
   return { pixels, width: w, height: h };
 }
 
@@ -508,18 +514,30 @@ const ops = {
     }
     runSteps(cur, [{ step, mask }]);
     const [width, height] = [fx._pfxw_out_width(), fx._pfxw_out_height()];
-    // A result shown at its own size goes in the canvas's order straight from the module.
-    if (scaleFor(width, height) > 1) return shown(takeOut(true));
-    return { ...takeOut(true, true), fullWidth: width, fullHeight: height, previewScale: 1 };
+    // What the page shows comes out of the module in the canvas's order, a large result reduced
+    // there to its display copy first (the full picture is not kept: it never leaves the module).
+    const scale = scaleFor(width, height);
+    fx._pfxw_out_reduce(scale);
+    return { ...takeOut(true, true), fullWidth: width, fullHeight: height, previewScale: scale };
   },
   // Runs a step and makes its result the next state of the history (dropping any redo).
   commit({ step, mask }) {
     runSteps(cur, [{ step, mask }]);
-    const r = takeOut(true);
+    const r = takeOut(true, false, true);
+    // A large result's display copy is reduced in the module, where the result still lies.
+    const scale = scaleFor(r.width, r.height);
+    let reduced = null;
+    if (scale > 1) {
+      fx._pfxw_out_reduce(scale);
+      reduced = { ...takeOut(true), scale };
+    } else {
+      fx._pfxw_release();
+    }
     steps.length = current;
     for (const i of kept.keys()) if (i > current) kept.delete(i);
     steps.push({ step, mask: packMask(mask), width: cur.width, height: cur.height });
     setCurrent(current + 1, r);
+    work = reduced;
     return shown(cur);
   },
   // Moves to state `index` (undo, redo, a click in the history).
@@ -561,12 +579,67 @@ const ops = {
   },
 };
 
+// ---- Warming up ---------------------------------------------------------------------------------
+
+// The browser compiles the module's functions quickly but unoptimised, and optimises those that
+// run long in the background, for their later calls. An effect's first run on a whole picture
+// would therefore run unoptimised, several times slower: a look, which has no slider and runs
+// once per click, showed it on every first click. So every effect runs once on a small picture
+// while the worker has nothing to do (no request waiting, no drag held), one per task: a request
+// waits at most for one of them.
+const kWarmWidth = 320;
+const kWarmHeight = 240;
+let warmSteps = null; // the steps still to run; null until the module is first made
+let pending = 0; // requests received and not yet answered
+
+// Looks first (no slider: every click on one runs it once, cold), then what a slider's moves run,
+// then what a click or a release runs, then the partial forms a selection runs.
+function warmStepsFor(effects) {
+  const listed = effects.filter((e) => !e.stage);
+  const slides = (e) => e.params.some((p) => p.kind !== 'choice');
+  const part = `--rect 0,0,${kWarmWidth >> 1},${kWarmHeight >> 1}`;
+  const steps = [
+    ...listed.filter((e) => !slides(e)).map((e) => e.name),
+    ...listed.filter(slides).map((e) => e.preview || e.name),
+    ...listed.filter((e) => slides(e) && e.preview).map((e) => e.name),
+    ...listed.filter((e) => e.selects !== 'nothing').map((e) => `${e.name} ${part}`),
+  ];
+  return [...new Set(steps)];
+}
+
+function warmUp() {
+  if (pending > 0 || drag || !fx || !warmSteps || warmSteps.length === 0) return;
+  const step = warmSteps.shift();
+  const at = fx._pfxw_input(kWarmWidth, kWarmHeight);
+  if (at !== 0) {
+    // Gradients with some texture: no effect takes a shortcut on a picture of one colour.
+    const px = fx.HEAPU32.subarray(at >> 2, (at >> 2) + kWarmWidth * kWarmHeight);
+    for (let i = 0; i < px.length; ++i) {
+      const x = i % kWarmWidth;
+      const y = (i / kWarmWidth) | 0;
+      px[i] = (0xff000000 | ((x & 255) << 16) | ((y + (x & 7)) << 8) | ((x ^ y) & 255)) >>> 0;
+    }
+    try {
+      const t = textToHeap(step);
+      fx._pfxw_run(t, at, kWarmWidth, kWarmHeight, 0);
+      fx._free(t);
+      fx._pfxw_release();
+    } catch {
+      // (An abort: the next request makes a new module. Nothing of the history is lost.)
+      fx = null;
+      return;
+    }
+  }
+  if (warmSteps.length > 0) setTimeout(warmUp, 0);
+}
+
 async function handle(e) {
   const { id, op } = e.data;
   if (e.data.spare) spare = e.data.spare;
   clearTimeout(dropTimer);
   try {
     await module();
+    warmSteps ||= warmStepsFor(catalogue(kWarmWidth, kWarmHeight).effects);
     // A drag's previews only between its begin and end: the module's workspace is module-wide.
     if (op !== 'render' || e.data.preview === undefined) endDrag();
     const result = await ops[op](e.data);
@@ -583,11 +656,14 @@ async function handle(e) {
     }
     postMessage({ id, ok: false, error, refused: err instanceof Refusal });
   }
+  pending -= 1;
   dropLargeModule();
+  setTimeout(warmUp, 0);
 }
 
 // One message at a time, in order, the asynchronous ones (opening, encoding) included.
 let queue = Promise.resolve();
 onmessage = (e) => {
+  pending += 1;
   queue = queue.then(() => handle(e));
 };
