@@ -48,3 +48,24 @@ size_t greyscale_blocks(const Run& run, uint32_t gain) {
 }
 
 }  // namespace pfx::x86
+
+// The kernels of adjust/kernels.h for one vector type, defined in its instruction set's file.
+#define PFX_DEFINE_ADJUSTMENT_KERNELS(V)                                                         \
+  size_t brightness(const Run& run, int32_t shift) {                                             \
+    return x86::brightness_blocks<V>(run, shift);                                                \
+  }                                                                                              \
+  size_t temperature(const Run& run, int32_t cb, int32_t cr) {                                   \
+    return x86::temperature_blocks<V>(run, cb, cr);                                              \
+  }                                                                                              \
+  size_t saturation(const Run& run, const SaturationNumbers& s) {                                \
+    return x86::saturation_blocks<V>(run, s);                                                    \
+  }                                                                                              \
+  size_t contrast(const Run& run, int32_t steps) { return x86::contrast_blocks<V>(run, steps); } \
+  size_t exposure(const Run& run, uint32_t factor) {                                             \
+    return x86::exposure_blocks<V>(run, factor);                                                 \
+  }                                                                                              \
+  size_t fade(const Run& run, const FadeNumbers& f) { return x86::fade_blocks<V>(run, f); }      \
+  size_t gains(const Run& run, int32_t red, int32_t green, int32_t blue) {                       \
+    return x86::gains_blocks<V>(run, red, green, blue);                                          \
+  }                                                                                              \
+  size_t greyscale(const Run& run, uint32_t gain) { return x86::greyscale_blocks<V>(run, gain); }
