@@ -8,7 +8,6 @@
 #include "blur/composite.h"
 
 #include <cstddef>
-#include <cstring>
 
 #include "blur/kernels.h"
 #include "blur/workspace.h"
@@ -52,20 +51,6 @@ void composite_row_loop(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
 void composite_row(const uint32_t* src, const uint8_t* mask, uint32_t* dst, const ColumnSum* sums,
                    const int32_t* span_start, int32_t spans, int32_t xscale) {
   vector_paths([&] { composite_row_loop(src, mask, dst, sums, span_start, spans, xscale); });
-}
-
-// Whether every byte of a run is 0: eight at a time, stopping at the first that is not.
-bool all_zero(const uint8_t* m, size_t n) {
-  size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    uint64_t v;
-    std::memcpy(&v, m + i, 8);
-    if (v != 0) return false;
-  }
-  for (; i < n; ++i) {
-    if (m[i] != 0) return false;
-  }
-  return true;
 }
 
 // A composited row in halves: the periodic columns from the sums, span by span, the rest by

@@ -70,6 +70,12 @@ void sharpen(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t wi
   for (size_t row = 0; row < static_cast<size_t>(n); row += w) {
     const uint32_t* in = src + row;
     uint32_t* out = dst + row;
+    // A row the mask leaves alone is a copy: the test reads its bytes eight at a time where the
+    // loops below would test each pixel.
+    if (Masked && all_zero(mask + row, w)) {
+      copy_run(src, dst, row, row + w);
+      continue;
+    }
     // The NEON kernel does what it can of the row's middle, returning where it stopped and the
     // source pixel left of there.
     uint32_t left = in[0];

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/dispatch.h"
 #include "frame/kernel.h"
@@ -97,6 +98,21 @@ template <class Rule>
 inline void map_selected_pixels(const uint32_t* src, const uint8_t* mask, uint32_t* dst, size_t n,
                                 const Rule& rule) {
   wide_vector_paths([&] { map_selected_loop(src, mask, dst, n, rule); });
+}
+
+// Whether every byte of a run is 0 (a row of a mask that selects nothing): eight at a time,
+// stopping at the first that is not.
+inline bool all_zero(const uint8_t* m, size_t n) {
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t v;
+    std::memcpy(&v, m + i, 8);
+    if (v != 0) return false;
+  }
+  for (; i < n; ++i) {
+    if (m[i] != 0) return false;
+  }
+  return true;
 }
 
 // Copies pixels [begin, end) unless source and destination are the same buffer.
