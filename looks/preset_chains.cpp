@@ -20,6 +20,7 @@
 #include "adjust/contrast.h"
 #include "adjust/exposure.h"
 #include "adjust/faded_colour.h"
+#include "adjust/halves.h"
 #include "adjust/saturation.h"
 #include "adjust/temperature.h"
 #include "adjust/ycbcr_tables.h"
@@ -105,6 +106,40 @@ auto desaturation() {
   };
 }
 
+// A rule the same on each channel (contrast) read from one table by the channels' sums, each a
+// fixed shift of its sum (adjust/halves.h): the shift goes into the load's address.
+class SameOnChannels {
+ public:
+  template <class Rule>
+  explicit SameOnChannels(const Rule& rule) {
+    for (int32_t v = 0; v < 256; ++v) t_[v] = static_cast<uint8_t>(rule.channel(v));
+  }
+  template <int32_t Shift>
+  Rgb of(halves::Sums3 c) const {
+    return {t_[c.r >> Shift], t_[c.g >> Shift], t_[c.b >> Shift]};
+  }
+
+ private:
+  uint8_t t_[256];
+};
+
+// Retro with its multiplies on 16-bit halves (schedule::kChainSumsInHalves): the first
+// saturation's sums scaled so that each channel is a top half, which the conversion's sums
+// multiply without a shift; the second's shift folded into the contrast's table reads.
+auto retro_in_halves() {
+  const halves::Desaturation<5, 6> s5;
+  const halves::Desaturation<7, 0> s7;
+  const halves::YccSums ycc;
+  const ChromaThenChannels b12(Brightness(12), Fade(50));
+  const ChromaThenChannels b11(Brightness(11), Contrast(12));
+  const SameOnChannels c9(Contrast(9));
+  return [=](uint32_t p) __attribute__((always_inline)) {
+    const halves::Sums a = ycc(s5(halves::blue_red(p), green_of(p)));
+    const halves::Sums b = ycc(c9.of<decltype(s7)::kShift>(s7(b12(a.y, a.cr, a.cb))));
+    return pack(p, b11(b.y, b.cr, b.cb));
+  };
+}
+
 // The looks' passes as one rule per pixel, each with its NEON and x86-64 kernels
 // (looks/preset_chains_neon.cpp, looks/preset_x86.h).
 auto retro() {
@@ -118,6 +153,14 @@ auto retro() {
   return [=](uint32_t p) __attribute__((always_inline)) {
     return pack(p, b11(c9(s7(b12(s5(channels_of(p)))))));
   };
+}
+// Retro in the target's form.
+auto retro_look() {
+  if constexpr (schedule::kChainSumsInHalves) {
+    return retro_in_halves();
+  } else {
+    return retro();
+  }
 }
 auto sunshine() {
   return on_pixels(per_channel(Contrast(11)),
@@ -208,7 +251,7 @@ void full_look(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height
 extern "C" {
 
 void fx_apply_retro(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::retro(), pfx::kernel::retro);
+  pfx::full_look(src, dst, width, height, pfx::retro_look(), pfx::kernel::retro);
 }
 
 void fx_apply_sunshine(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
@@ -242,8 +285,8 @@ void fx_apply_yellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int3
 void fx_apply_retro_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                             int32_t height, int32_t left, int32_t right, int32_t top,
                             int32_t bottom) {
-  pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom}, pfx::retro(),
-                        pfx::kernel::retro);
+  pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom},
+                        pfx::retro_look(), pfx::kernel::retro);
 }
 
 void fx_apply_sunshine_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
