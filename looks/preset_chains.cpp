@@ -125,20 +125,25 @@ class SameOnChannels {
 
 // Retro with its multiplies on 16-bit halves (schedule::kChainSumsInHalves): the first
 // saturation's sums scaled so that each channel is a top half, which the conversion's sums
-// multiply without a shift; the second's shift folded into the contrast's table reads.
-auto retro_in_halves() {
-  const halves::Desaturation<5, 6> s5;
-  const halves::Desaturation<7, 0> s7;
-  const halves::YccSums ycc;
-  const ChromaThenChannels b12(Brightness(12), Fade(50));
-  const ChromaThenChannels b11(Brightness(11), Contrast(12));
-  const SameOnChannels c9(Contrast(9));
-  return [=](uint32_t p) __attribute__((always_inline)) {
-    const halves::Sums a = ycc(s5(halves::blue_red(p), green_of(p)));
-    const halves::Sums b = ycc(c9.of<decltype(s7)::kShift>(s7(b12(a.y, a.cr, a.cb))));
-    return pack(p, b11(b.y, b.cr, b.cb));
-  };
-}
+// multiply without a shift; the second's shift folded into the contrast's table reads. The
+// contrast's table comes first, so that the object's address is the table's and each read is one
+// load.
+class RetroInHalves {
+ public:
+  uint32_t operator()(uint32_t p) const {
+    const halves::Sums a = ycc_(s5_(halves::blue_red(p), green_of(p)));
+    const halves::Sums b = ycc_(c9_.of<decltype(s7_)::kShift>(s7_(b12_(a.y, a.cr, a.cb))));
+    return pack(p, b11_(b.y, b.cr, b.cb));
+  }
+
+ private:
+  SameOnChannels c9_{Contrast(9)};
+  halves::Desaturation<5, 6> s5_;
+  halves::Desaturation<7, 0> s7_;
+  halves::YccSums ycc_;
+  ChromaThenChannels b12_{Brightness(12), Fade(50)};
+  ChromaThenChannels b11_{Brightness(11), Contrast(12)};
+};
 
 // The looks' passes as one rule per pixel, each with its NEON and x86-64 kernels
 // (looks/preset_chains_neon.cpp, looks/preset_x86.h).
@@ -157,7 +162,7 @@ auto retro() {
 // Retro in the target's form.
 auto retro_look() {
   if constexpr (schedule::kChainSumsInHalves) {
-    return retro_in_halves();
+    return RetroInHalves();
   } else {
     return retro();
   }
