@@ -31,9 +31,9 @@ constexpr ChannelBytes channel_bytes(const Rules&... rules) {
 }
 
 // Brightness or temperature (adjust/ycbcr_tables.h) with each chroma byte's terms in one word: its
-// own channel's (red for Cr, blue for Cb) in the top ten bits and its part of green's in the low
-// 22, where the two words' sum carries green's whole term, so that a channel is luma plus a
-// shifted word. Each channel may be moved by a start (an index into tables after the rule) folded
+// own channel's (red for Cr, blue for Cb) in the top ten bits and its part of green's, negated, in
+// the low 22, where the two words' sum carries green's whole term, so that a channel is luma plus
+// a shifted word. Each channel may be moved by a start (an index into tables after the rule) folded
 // into the terms; the own terms then lie within 189 of the start, inside ten signed bits, and
 // green's sums, for chroma shifts within +-60 and starts below 600, stay below 2^21 in size.
 class ChromaWords {
@@ -42,9 +42,11 @@ class ChromaWords {
     for (int32_t i = 0; i < 256; ++i) {
       // The byte's value as the signed chroma it stands for.
       const int32_t cb = (i ^ 128) - 128 + dcb, cr = (i ^ 128) - 128 + dcr;
-      // Green's start goes in as 256 times itself, which passes through the floor whole.
-      cr_[i] = word(dy + ((359 * cr) >> 8) + start.r, 183 * cr - 256 * (dy + start.g));
-      cb_[i] = word(dy + ((454 * cb) >> 8) + start.b, 88 * cb);
+      // Green's term goes in negated, so that green is luma plus the floor: -floor(x / 256) is
+      // floor((255 - x) / 256). Its start goes in as 256 times itself, which passes through the
+      // floor whole.
+      cr_[i] = word(dy + ((359 * cr) >> 8) + start.r, 256 * (dy + start.g) + 255 - 183 * cr);
+      cb_[i] = word(dy + ((454 * cb) >> 8) + start.b, -88 * cb);
     }
   }
 
@@ -57,7 +59,15 @@ class ChromaWords {
         cb_[(static_cast<uint32_t>(128 * c.b - (43 * c.r + 85 * c.g)) >> 8) & 0xFFu];
     // The low 22 bits of the sum, over 256, signed: bits 8..21.
     const int32_t green = static_cast<int32_t>((cb + cr) << 10) >> 18;
-    return {y + (static_cast<int32_t>(cr) >> 22), y - green, y + (static_cast<int32_t>(cb) >> 22)};
+    return {y + (static_cast<int32_t>(cr) >> 22), y + green, y + (static_cast<int32_t>(cb) >> 22)};
+  }
+
+  // The words of the chroma bytes of the conversion's sums (adjust/halves.h).
+  uint32_t cr_word(int32_t cr_sum) const {
+    return cr_[(static_cast<uint32_t>(cr_sum) >> 8) & 0xFFu];
+  }
+  uint32_t cb_word(int32_t cb_sum) const {
+    return cb_[(static_cast<uint32_t>(cb_sum) >> 8) & 0xFFu];
   }
 
  private:
@@ -107,6 +117,14 @@ class ChromaThenChannels : ChromaWords {
   Rgb operator()(Rgb c) const {
     const Rgb v = channels(c);
     return {t_[v.r], t_[v.g], t_[v.b]};
+  }
+  // The same from the conversion's sums (adjust/halves.h), each read at its offset from luma's
+  // place in the tables.
+  Rgb operator()(int32_t y_sum, int32_t cr_sum, int32_t cb_sum) const {
+    const uint32_t cr = cr_word(cr_sum), cb = cb_word(cb_sum);
+    const uint8_t* at = t_ + (y_sum >> 8);
+    const int32_t green = static_cast<int32_t>((cb + cr) << 10) >> 18;
+    return {at[static_cast<int32_t>(cr) >> 22], at[green], at[static_cast<int32_t>(cb) >> 22]};
   }
 
  private:

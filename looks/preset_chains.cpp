@@ -20,6 +20,7 @@
 #include "adjust/contrast.h"
 #include "adjust/exposure.h"
 #include "adjust/faded_colour.h"
+#include "adjust/halves.h"
 #include "adjust/saturation.h"
 #include "adjust/temperature.h"
 #include "adjust/ycbcr_tables.h"
@@ -105,6 +106,45 @@ auto desaturation() {
   };
 }
 
+// A rule the same on each channel (contrast) read from one table by the channels' sums, each a
+// fixed shift of its sum (adjust/halves.h): the shift goes into the load's address.
+class SameOnChannels {
+ public:
+  template <class Rule>
+  explicit SameOnChannels(const Rule& rule) {
+    for (int32_t v = 0; v < 256; ++v) t_[v] = static_cast<uint8_t>(rule.channel(v));
+  }
+  template <int32_t Shift>
+  Rgb of(halves::Sums3 c) const {
+    return {t_[c.r >> Shift], t_[c.g >> Shift], t_[c.b >> Shift]};
+  }
+
+ private:
+  uint8_t t_[256];
+};
+
+// Retro with its multiplies on 16-bit halves (schedule::kChainSumsInHalves): the first
+// saturation's sums scaled so that each channel is a top half, which the conversion's sums
+// multiply without a shift; the second's shift folded into the contrast's table reads. The
+// contrast's table comes first, so that the object's address is the table's and each read is one
+// load.
+class RetroInHalves {
+ public:
+  uint32_t operator()(uint32_t p) const {
+    const halves::Sums a = ycc_(s5_(halves::blue_red(p), green_of(p)));
+    const halves::Sums b = ycc_(c9_.of<decltype(s7_)::kShift>(s7_(b12_(a.y, a.cr, a.cb))));
+    return pack(p, b11_(b.y, b.cr, b.cb));
+  }
+
+ private:
+  SameOnChannels c9_{Contrast(9)};
+  halves::Desaturation<5, 6> s5_;
+  halves::Desaturation<7, 0> s7_;
+  halves::YccSums ycc_;
+  ChromaThenChannels b12_{Brightness(12), Fade(50)};
+  ChromaThenChannels b11_{Brightness(11), Contrast(12)};
+};
+
 // The looks' passes as one rule per pixel, each with its NEON and x86-64 kernels
 // (looks/preset_chains_neon.cpp, looks/preset_x86.h).
 auto retro() {
@@ -118,6 +158,14 @@ auto retro() {
   return [=](uint32_t p) __attribute__((always_inline)) {
     return pack(p, b11(c9(s7(b12(s5(channels_of(p)))))));
   };
+}
+// Retro in the target's form.
+auto retro_look() {
+  if constexpr (schedule::kChainSumsInHalves) {
+    return RetroInHalves();
+  } else {
+    return retro();
+  }
 }
 auto sunshine() {
   return on_pixels(per_channel(Contrast(11)),
@@ -208,7 +256,7 @@ void full_look(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height
 extern "C" {
 
 void fx_apply_retro(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::retro(), pfx::kernel::retro);
+  pfx::full_look(src, dst, width, height, pfx::retro_look(), pfx::kernel::retro);
 }
 
 void fx_apply_sunshine(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
@@ -242,8 +290,8 @@ void fx_apply_yellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int3
 void fx_apply_retro_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                             int32_t height, int32_t left, int32_t right, int32_t top,
                             int32_t bottom) {
-  pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom}, pfx::retro(),
-                        pfx::kernel::retro);
+  pfx::composite_pixels(src, mask, dst, width, height, {left, right, top, bottom},
+                        pfx::retro_look(), pfx::kernel::retro);
 }
 
 void fx_apply_sunshine_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,

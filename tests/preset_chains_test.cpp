@@ -7,6 +7,10 @@
 #include <functional>
 
 #include "adjust/brightness.h"
+#include "adjust/contrast.h"
+#include "adjust/faded_colour.h"
+#include "adjust/halves.h"
+#include "adjust/saturation.h"
 #include "adjust/temperature.h"
 #include "adjust/ycbcr.h"
 #include "looks/channel_tables.h"
@@ -93,6 +97,45 @@ TEST(PresetLooks, UnclampedChromaChannelsStayInsideTheirTables) {
     EXPECT_GE(least, 0) << d.dcb << " " << d.dcr;
     EXPECT_LT(most, ChromaThenChannels::kSpan) << d.dcb << " " << d.dcr;
   }
+}
+
+// The chains' sums on 16-bit halves (adjust/halves.h) against the rules they stand for, over a
+// grid of colours with both ends of each channel: the saturations' channels at their shift (the
+// first one's as top halves, as the conversion's sums then read them), the conversion's sums at
+// their shift, and the brightness with its tables read by sums as by channels.
+TEST(PresetLooks, SumsOnHalvesAreTheRules) {
+  const pfx::halves::Desaturation<5, 6> s5;
+  const pfx::halves::Desaturation<7, 0> s7;
+  const pfx::halves::YccSums ycc;
+  const pfx::ChromaThenChannels b12(pfx::Brightness(12), pfx::Fade(50));
+  const pfx::Saturation rule5(5), rule7(7);
+  const auto same = [](pfx::Rgb a, pfx::Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; };
+  const auto at = [](pfx::halves::Sums3 s, int32_t shift) {
+    return pfx::Rgb{static_cast<int32_t>(s.r >> shift), static_cast<int32_t>(s.g >> shift),
+                    static_cast<int32_t>(s.b >> shift)};
+  };
+  int32_t wrong = 0;
+  for (int32_t r = 0; r < 258; r += 3) {
+    for (int32_t g = 0; g < 258; g += 3) {
+      for (int32_t b = 0; b < 258; b += 3) {
+        const pfx::Rgb c{std::min(r, 255), std::min(g, 255), std::min(b, 255)};
+        const auto blue_red = static_cast<uint32_t>(c.b | c.r << 16);
+        const pfx::halves::Sums3 tops = s5(blue_red, c.g);
+        wrong += !same(at(tops, 16), rule5(c)) || !same(at(s5(c), 16), rule5(c));
+        wrong += !same(at(s7(c), decltype(s7)::kShift), rule7(c));
+        const pfx::YCbCr want = pfx::to_ycbcr(c);
+        for (const pfx::halves::Sums& sums :
+             {ycc(c), ycc(pfx::halves::Sums3{static_cast<uint32_t>(c.r) << 16,
+                                             static_cast<uint32_t>(c.g) << 16,
+                                             static_cast<uint32_t>(c.b) << 16})}) {
+          wrong +=
+              (sums.y >> 8) != want.y || (sums.cr >> 8) != want.cr || (sums.cb >> 8) != want.cb;
+          wrong += !same(b12(sums.y, sums.cr, sums.cb), b12(c));
+        }
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace

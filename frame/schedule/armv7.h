@@ -80,4 +80,9 @@ constexpr bool kChainSumsByImmediate = false;
 // five, each handing its channels on in registers (94.0 -> 79.3 instructions a pixel).
 constexpr bool kDownlightFused = true;
 
+// Retro on a core without NEON (looks/preset_chains.cpp): its multiplies on 16-bit halves of
+// words (adjust/halves.h), two constants to a register, the first saturation's channels in top
+// halves that the next sums multiply without a shift: 97.1 -> 81.1 instructions a pixel.
+constexpr bool kChainSumsInHalves = true;
+
 }  // namespace pfx::schedule

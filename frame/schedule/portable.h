@@ -46,4 +46,7 @@ constexpr bool kChainSumsByImmediate = false;
 // Downlight in two passes (looks/preset_chains.cpp), as on armv7 without NEON.
 constexpr bool kDownlightFused = true;
 
+// Only the scalar chains of armv7 read it (frame/schedule/armv7.h).
+constexpr bool kChainSumsInHalves = false;
+
 }  // namespace pfx::schedule

@@ -50,4 +50,7 @@ constexpr bool kChainSumsByImmediate = false;
 // passes, not the fused loops, whose table reads are scattered.
 constexpr bool kDownlightFused = false;
 
+// Only the scalar chains of armv7 read it (frame/schedule/armv7.h).
+constexpr bool kChainSumsInHalves = false;
+
 }  // namespace pfx::schedule

@@ -73,4 +73,7 @@ constexpr bool kChainSumsByImmediate = false;
 // here, as on armv7.
 constexpr bool kDownlightFused = true;
 
+// Only the scalar chains of armv7 read it (frame/schedule/armv7.h).
+constexpr bool kChainSumsInHalves = false;
+
 }  // namespace pfx::schedule
