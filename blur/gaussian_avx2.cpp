@@ -198,7 +198,7 @@ size_t blur_line(int32_t n, const Taps& taps, const uint8_t* c0, const uint8_t* 
     ++count;
   }
   if (count == 0 || n < static_cast<int32_t>(kBlock)) return 0;
-  Walk w{};
+  Walk w;  // set field by field below (zeroing its vectors showed in the profile)
   w.inside = taps.inside[first];
   w.stride = count > 1 ? taps.inside[first + 1] - taps.inside[first] : 0;
   const bool flat = taps.present[first] == taps.present[first + count - 1];
