@@ -35,9 +35,8 @@ struct Walk {
   __m256i ones[5];  // 1 for each tap of the pair there is
 };
 
-// The 16-bit sums of 32 outputs over the taps: each of them byte lane b of the loads lands in
-// lane b of the unpacked low half (bytes 0..7 and 16..23) or high half (8..15, 24..31), and
-// vpackuswb puts the two halves back in order.
+// The 16-bit sums of 32 outputs over the taps, in the order the byte unpacks leave them: outputs
+// 0..7 and 16..23 in lo, 8..15 and 24..31 in hi, which vpackuswb of the two puts back in order.
 struct Sums {
   __m256i lo, hi;
 };
