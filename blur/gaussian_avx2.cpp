@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "blur/gaussian.h"
+#include "blur/gaussian_walk.h"
 #include "blur/kernels.h"
 
 namespace pfx::avx2 {
@@ -21,10 +22,9 @@ inline __m256i load(const uint8_t* p) {
 }
 inline void store(uint8_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
 
-// The taps of the two passes lie at a fixed stride from one another (1 along a padded row, the
-// width down the planes), so each stream is read by one pointer walking through the taps. Taps
-// go in pairs: the bytes of two taps interleaved meet their two weights in one multiply-add
-// (vpmaddubsw: at most 255 x 17 a lane, no saturation), the odd last tap paired with weight 0.
+// A line's run of active taps (blur/gaussian_walk.h) and their weights. Taps go in pairs: the bytes
+// of two taps interleaved meet their two weights in one multiply-add (vpmaddubsw: at most 255 x 17
+// a lane, no saturation), the odd last tap paired with weight 0.
 struct Walk {
   const uint8_t* inside;
   const uint8_t* present;  // null: every tap present (the vertical pass)
@@ -187,34 +187,13 @@ inline Flags block_flags(const Walk& w, size_t x) {
 
 size_t blur_line(int32_t n, const Taps& taps, const uint8_t* c0, const uint8_t* c1,
                  const uint8_t* c2, uint8_t* o0, uint8_t* o1, uint8_t* o2, bool clean) {
-  // The active taps, which the passes make a run of consecutive taps at one stride; the others
-  // add nothing.
-  int32_t first = -1, count = 0;
-  for (int32_t i = 0; i < kTaps; ++i) {
-    if (taps.active[i] == 0) continue;
-    if (first < 0) first = i;
-    if (i != first + count) return 0;
-    ++count;
-  }
-  if (count == 0 || n < static_cast<int32_t>(kBlock)) return 0;
-  Walk w;  // set field by field below (zeroing its vectors showed in the profile)
-  w.inside = taps.inside[first];
-  w.stride = count > 1 ? taps.inside[first + 1] - taps.inside[first] : 0;
-  const bool flat = taps.present[first] == taps.present[first + count - 1];
-  w.present = flat ? nullptr : taps.present[first];
-  for (int32_t c = 0; c < 3; ++c) w.v[c] = taps.v[c][first];
-  w.count = count;
+  if (n < static_cast<int32_t>(kBlock)) return 0;
+  Walk w;  // set field by field (zeroing its vectors showed in the profile)
+  const int32_t first = walk_taps(taps, w);
+  if (first < 0) return 0;
+  const int32_t count = w.count;
   uint32_t total = 0;
-  for (int32_t a = 0; a < count; ++a) {
-    total += taps.k[first + a];
-    const ptrdiff_t at = a * w.stride;
-    const bool strided =
-        taps.inside[first + a] == w.inside + at && taps.v[0][first + a] == w.v[0] + at &&
-        taps.v[1][first + a] == w.v[1] + at && taps.v[2][first + a] == w.v[2] + at &&
-        (flat ? taps.present[first + a] == taps.present[first]
-              : taps.present[first + a] == w.present + at);
-    if (!strided) return 0;
-  }
+  for (int32_t a = 0; a < count; ++a) total += taps.k[first + a];
   for (int32_t a = 0; a < count; a += 2) {
     const bool pair = a + 1 < count;
     const int32_t k0 = taps.k[first + a], k1 = pair ? taps.k[first + a + 1] : 0;
