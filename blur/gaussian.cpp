@@ -66,13 +66,13 @@ void blur_line_loop(int32_t from, int32_t n, const Taps& taps, const uint8_t* c0
   }
 }
 
-// A line: through the NEON kernel first where the path has one, the rest by the loop's copy of
-// the path in force.
+// A line: through the NEON or AVX2 kernel first where the path has one, the rest by the loop's
+// copy of the path in force.
 void blur_line(int32_t n, const Taps& taps, const uint8_t* c0, const uint8_t* c1, const uint8_t* c2,
                uint8_t* o0, uint8_t* o1, uint8_t* o2, bool clean) {
+  const auto kernel = either_kernel(neon::blur_line, avx2::blur_line);
   const int32_t done =
-      neon_kernels() ? static_cast<int32_t>(neon::blur_line(n, taps, c0, c1, c2, o0, o1, o2, clean))
-                     : 0;
+      vector_kernels() ? static_cast<int32_t>(kernel(n, taps, c0, c1, c2, o0, o1, o2, clean)) : 0;
   vector_paths([&] { blur_line_loop(done, n, taps, c0, c1, c2, o0, o1, o2); });
 }
 
@@ -446,7 +446,7 @@ bool gaussian_blur(const uint8_t* src, uint8_t* dst, const uint8_t* depth, int32
   // working images stay within 2048; taller ones simply go without it).
   constexpr int32_t kMaxRows = 2048;
   bool full_row[kMaxRows] = {};
-  const bool rows_known = height <= kMaxRows && neon_kernels();
+  const bool rows_known = height <= kMaxRows && vector_kernels();
   for (int32_t y = 0; rows_known && y < height; ++y) {
     full_row[y] = depth == nullptr || all_ones(flags + static_cast<size_t>(y) * w, w);
   }

@@ -2,6 +2,7 @@
 // tilt-shift blur.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "frame/table.h"
@@ -27,6 +28,18 @@ constexpr uint32_t blur_reciprocal(uint32_t weight) {
 inline constexpr uint32_t kBlurReciprocal[82] = {PFX_TABLE_64(blur_reciprocal, 0u),
                                                  PFX_TABLE_16(blur_reciprocal, 64u),
                                                  PFX_TABLE_2(blur_reciprocal, 80u)};
+
+// The same quotient in 16-bit lanes, for weights 2..81 (the blur's are 9..81): ((sum x m) >> 16)
+// >> s, with s = floor(log2(weight - 1)) and m = 2^(16 + s) / weight rounded up, below 2^16. The
+// rounding adds e < weight to m x weight, and 2^(16 + s) >= 2^15 x weight, so the product
+// overshoots sum / weight by sum x e / (weight x 2^(16 + s)) < 255 / 2^15 < 1 / weight: too
+// little to reach the next integer. A test checks every sum of every weight.
+constexpr uint32_t blur_short_shift(uint32_t weight) {
+  return static_cast<uint32_t>(std::bit_width(weight - 1)) - 1;
+}
+constexpr uint32_t blur_short_multiplier(uint32_t weight) {
+  return ((1u << (16 + blur_short_shift(weight))) + weight - 1) / weight;
+}
 
 // The nine taps of one line of outputs: for tap t, output x reads present[t][x] (1 where the tap
 // lies in the image), inside[t][x] (1 where it lies inside the area) and v[c][t][x]. A tap

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "blur/gaussian.h"
+#include "blur/gaussian_walk.h"
 #include "blur/kernels.h"
 #include "frame/neon.h"
 
@@ -64,8 +65,7 @@ inline void divide(const TapSums& t, const uint8_t* const* centre, size_t x, uin
 
 namespace {
 
-// The taps of the two passes lie at a fixed stride from one another (1 along a padded row, the
-// width down the planes), so each stream is read by one pointer walking through the taps.
+// A line's run of active taps (blur/gaussian_walk.h) and their weights.
 struct Walk {
   const uint8_t* inside;
   const uint8_t* present;  // null: every tap present (the vertical pass)
@@ -159,34 +159,15 @@ inline Flags block_flags(const Walk& w, size_t x) {
 
 size_t blur_line(int32_t n, const Taps& taps, const uint8_t* c0, const uint8_t* c1,
                  const uint8_t* c2, uint8_t* o0, uint8_t* o1, uint8_t* o2, bool clean) {
-  // The active taps, which the passes make a run of consecutive taps at one stride; the others
-  // add nothing.
-  int32_t first = -1, count = 0;
-  for (int32_t i = 0; i < kTaps; ++i) {
-    if (taps.active[i] == 0) continue;
-    if (first < 0) first = i;
-    if (i != first + count) return 0;
-    ++count;
-  }
-  if (count == 0 || n <= 0) return 0;
+  if (n <= 0) return 0;
   Walk w{};
-  w.inside = taps.inside[first];
-  w.stride = count > 1 ? taps.inside[first + 1] - taps.inside[first] : 0;
-  const bool flat = taps.present[first] == taps.present[first + count - 1];
-  w.present = flat ? nullptr : taps.present[first];
-  for (int32_t c = 0; c < 3; ++c) w.v[c] = taps.v[c][first];
-  w.count = count;
+  const int32_t first = walk_taps(taps, w);
+  if (first < 0) return 0;
+  const int32_t count = w.count;
   uint32_t total = 0;
   for (int32_t a = 0; a < count; ++a) {
     w.k[a] = static_cast<uint8_t>(taps.k[first + a]);
     total += w.k[a];
-    const ptrdiff_t at = a * w.stride;
-    const bool strided =
-        taps.inside[first + a] == w.inside + at && taps.v[0][first + a] == w.v[0] + at &&
-        taps.v[1][first + a] == w.v[1] + at && taps.v[2][first + a] == w.v[2] + at &&
-        (flat ? taps.present[first + a] == taps.present[first]
-              : taps.present[first + a] == w.present + at);
-    if (!strided) return 0;
   }
   // Blocks whose taps all lie within the line, on a clean line (every sample inside the area);
   // along a row the taps reach from first - 4 to first + count - 5 columns off the output.

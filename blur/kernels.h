@@ -1,6 +1,6 @@
 // The NEON kernels of the blur family (blur/gaussian_neon.cpp, composite_neon.cpp,
-// sharpen_neon.cpp); in other builds, stubs that leave the work to the portable loops
-// (frame/kernel.h).
+// sharpen_neon.cpp) and its AVX2 ones (blur/gaussian_avx2.cpp); in other builds, stubs that
+// leave the work to the portable loops (frame/kernel.h).
 #pragma once
 
 #include <cstddef>
@@ -36,3 +36,11 @@ PFX_NEON_KERNEL(bool restore_row(const uint32_t*, uint32_t*, int32_t, int32_t, i
 PFX_NEON_KERNEL(size_t sharpen_row(const uint32_t*, const uint8_t*, uint32_t*, size_t, uint32_t&))
 
 }  // namespace pfx::neon
+
+namespace pfx::avx2 {
+
+// The Gaussian's line as neon::blur_line does it, 32 outputs a block.
+PFX_AVX2_KERNEL(size_t blur_line(int32_t, const Taps&, const uint8_t*, const uint8_t*,
+                                 const uint8_t*, uint8_t*, uint8_t*, uint8_t*, bool))
+
+}  // namespace pfx::avx2

@@ -1,5 +1,6 @@
 // Gaussian and lens blur of working images: the worked rows and discs, the depth rules, levels
-// outside the range, in-place use and the scratch allocation failure.
+// outside the range, in-place use and the scratch allocation failure, areas of every scale on
+// every path.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "frame/alloc_hook.h"
 #include "photofx.h"
 #include "support/images.h"
+#include "support/paths.h"
 
 namespace {
 
@@ -59,6 +61,36 @@ TEST(GaussianBlur, WorkedRowsColumnsAndTheDepthRule) {
   const Row kept = {100, 100, 100, 100, 100, 161, 170, 181, 192};
   EXPECT_EQ(gaussian(row, {1, 1, 1, 1, 1, 0, 0, 0, 0}, 8), kept);
   EXPECT_EQ(gaussian(row, {1, 1, 1, 1, 1, 2, 255, 2, 255}, 8), kept);
+}
+
+// Areas of every scale: none, all, and stripes and squares of the area from single samples to
+// wider than the image, so that every path meets blocks wholly inside the area, wholly outside
+// it and cut by its edge, in both passes and at the image's edges; at every level each path
+// gives the portable path's bytes.
+TEST(GaussianBlur, AreasOfEveryScaleOnEveryPathGiveThePortableBytes) {
+  constexpr int32_t w = 75, h = 41;
+  Bytes src(3 * w * h);
+  pfx::test::Rng rng(75);
+  for (uint8_t& b : src) b = static_cast<uint8_t>(rng.word());
+  std::vector<Bytes> depths = {Bytes(w * h, 0), Bytes(w * h, 1)};
+  for (const auto& [sx, sy] : {std::pair{1, 1}, {5, 80}, {80, 5}, {13, 9}, {36, 36}, {45, 20}}) {
+    Bytes& d = depths.emplace_back(w * h);
+    for (int32_t i = 0; i < w * h; ++i) d[i] = ((i % w + 7) / sx + (i / w + 3) / sy) % 2 == 0;
+  }
+  for (size_t m = 0; m < depths.size(); ++m) {
+    for (int32_t level = 0; level <= 8; ++level) {
+      pfx::force_simd_path(pfx::SimdPath::kPortable);
+      Bytes want(src.size()), got(src.size());
+      make_gaussian_blur(src.data(), want.data(), depths[m].data(), w, h, level);
+      for (const pfx::SimdPath path : pfx::test::available_paths()) {
+        pfx::test::use_path(path);
+        make_gaussian_blur(src.data(), got.data(), depths[m].data(), w, h, level);
+        EXPECT_EQ(got, want) << "area " << m << ", level " << level << " on "
+                             << pfx::simd_path_name(path);
+      }
+    }
+  }
+  pfx::force_simd_path(pfx::best_simd_path());
 }
 
 }  // namespace

@@ -30,6 +30,16 @@ TEST(Division, BlurReciprocalsAreExactForEverySumOfEveryWeight) {
   }
 }
 
+TEST(Division, BlurShortQuotientsAreExactForEverySumOfEveryWeight) {
+  for (uint32_t weight = 2; weight <= 81; ++weight) {
+    const uint32_t m = pfx::blur_short_multiplier(weight), s = pfx::blur_short_shift(weight);
+    ASSERT_LT(m, 1u << 16) << weight;
+    for (uint32_t sum = 0; sum <= 255 * weight; ++sum) {
+      ASSERT_EQ(((sum * m) >> 16) >> s, sum / weight) << sum << " / " << weight;
+    }
+  }
+}
+
 // Every divisor the bulge forms (levels 1 ... 100, falloff index 0 ... 256) with every offset
 // below 2^13.
 TEST(Division, BulgeQuotientIsExactForEveryDivisorTheWarpForms) {

@@ -55,7 +55,8 @@ constexpr bool kChromaTables = false;
 // No NEON kernels here.
 constexpr bool kSixteenPixelBlocks = false;
 
-// The blurs in 16-bit halves: the vectorised loops are faster.
+// The blurs in 16-bit halves: the AVX2 kernel of the Gaussian's lines (blur/gaussian_avx2.cpp,
+// also on the AVX-512 paths) and the vectorised loops are faster.
 constexpr bool kBlurInHalves = false;
 constexpr bool kUpscaleInHalves = false;
 
