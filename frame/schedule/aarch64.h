@@ -58,4 +58,9 @@ constexpr bool kChainSumsByImmediate = true;
 // here, as on armv7.
 constexpr bool kDownlightFused = true;
 
+// Downlight on a NEON core in the same two passes (looks/preset_chains.cpp), the faded colour
+// and the levels in one NEON loop, auto adjust's mapping and the rules after it in another: no
+// store, reload and unpacking between them.
+constexpr bool kDownlightFusedNeon = true;
+
 }  // namespace pfx::schedule

@@ -80,4 +80,9 @@ constexpr bool kChainSumsByImmediate = false;
 // five, each handing its channels on in registers (94.0 -> 79.3 instructions a pixel).
 constexpr bool kDownlightFused = true;
 
+// Downlight on a NEON core in the same two passes (looks/preset_chains.cpp), the faded colour
+// and the levels in one NEON loop, auto adjust's mapping and the rules after it in another: no
+// store, reload and unpacking between them.
+constexpr bool kDownlightFusedNeon = true;
+
 }  // namespace pfx::schedule

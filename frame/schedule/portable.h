@@ -46,4 +46,7 @@ constexpr bool kChainSumsByImmediate = false;
 // Downlight in two passes (looks/preset_chains.cpp), as on armv7 without NEON.
 constexpr bool kDownlightFused = true;
 
+// No NEON kernels here: downlight's NEON passes are never taken.
+constexpr bool kDownlightFusedNeon = false;
+
 }  // namespace pfx::schedule

@@ -50,4 +50,7 @@ constexpr bool kChainSumsByImmediate = false;
 // passes, not the fused loops, whose table reads are scattered.
 constexpr bool kDownlightFused = false;
 
+// No NEON kernels here: downlight's NEON passes are never taken.
+constexpr bool kDownlightFusedNeon = false;
+
 }  // namespace pfx::schedule

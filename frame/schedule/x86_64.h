@@ -73,4 +73,7 @@ constexpr bool kChainSumsByImmediate = false;
 // here, as on armv7.
 constexpr bool kDownlightFused = true;
 
+// No NEON kernels here: downlight's NEON passes are never taken.
+constexpr bool kDownlightFusedNeon = false;
+
 }  // namespace pfx::schedule
