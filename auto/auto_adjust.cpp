@@ -237,8 +237,7 @@ void map_by_table_loop(const uint32_t* src, uint32_t* dst, size_t n,
 }
 
 void map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {
-  const size_t done = neon_kernels() ? neon::map_by_table(src, dst, n, gain) : 0;
-  vector_paths([&] { map_by_table_loop(src + done, dst + done, n - done, gain); });
+  vector_paths([&] { map_by_table_loop(src, dst, n, gain); });
 }
 
 // Second pass dividing per pixel, for images too small to pay for the table (or when its memory
@@ -293,7 +292,11 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   uint32_t new_luma[kCurveSamples];
   new_lumas(samples, new_luma);
 
-  if (gain != nullptr) {
+  if (gain != nullptr && neon_kernels()) {
+    build_gain_words(new_luma, gain);
+    neon::map_by_words(src, dst, count, gain);
+    fx_free(gain);
+  } else if (gain != nullptr) {
     build_gain_table(new_luma, gain);
     map_by_table(src, dst, count, gain);
     fx_free(gain);
@@ -313,13 +316,17 @@ uint32_t* gain_table_start(int32_t width, int32_t height) {
   return static_cast<uint32_t*>(fx_malloc(kHalfLumas, 4));
 }
 
-void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t width,
-                       int32_t height) {
+void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t width, int32_t height,
+                       bool words) {
   int32_t samples[kCurveSamples];
   build_curve(histogram_of(count), pixel_count(width, height), read_params(), samples);
   uint32_t new_luma[kCurveSamples];
   new_lumas(samples, new_luma);
-  build_gain_table(new_luma, gain);
+  if (words) {
+    build_gain_words(new_luma, gain);
+  } else {
+    build_gain_table(new_luma, gain);
+  }
 }
 
 namespace {
@@ -338,47 +345,78 @@ void fill_words(uint32_t* p, uint32_t n, uint32_t v) {
   for (; i < n; ++i) p[i] = v;
 }
 
+// The table's entries: the quotients themselves, or their words for the NEON mapping.
+struct Quotients {
+  void start(uint32_t) {}
+  uint32_t operator()(uint32_t q) const { return q; }
+};
+
+// gain_word() of the quotients of one curve sample, which never rise from one luma to the next:
+// the largest channel in range only grows, so it is stepped up from where it stood rather than
+// found by a division per quotient (at most 255 steps for a sample).
+class GainWords {
+ public:
+  void start(uint32_t q) {
+    t_ = q <= kLargestLuma / 255 ? 255 : (q > kLargestLuma ? 0 : kLargestLuma / q);
+  }
+  uint32_t operator()(uint32_t q) {
+    while (t_ < 255 && (t_ + 1) * q <= kLargestLuma) ++t_;
+    return q > kLargestLuma ? 0 : t_ << 24 | split_gain(q);
+  }
+
+ private:
+  uint32_t t_ = 0;
+};
+
 // The quotients by the even lumas 2y are those of half the new luma by y.
-void gain_table_loop(const uint32_t new_luma[kCurveSamples], uint32_t* __restrict gain) {
+template <class Form>
+void gain_table_loop(const uint32_t new_luma[kCurveSamples], uint32_t* __restrict gain, Form form) {
   constexpr uint32_t kDarkHalf = kDarkLuma / 2;
-  for (uint32_t y = 0; y < kDarkHalf; ++y) gain[y] = kUnitGain;
+  form.start(kUnitGain);
+  const uint32_t unit = form(kUnitGain);
+  for (uint32_t y = 0; y < kDarkHalf; ++y) gain[y] = unit;
   for (int32_t k = 0; k < kCurveSamples; ++k) {
     const uint32_t num = new_luma[k] / 2;
     uint32_t y = (first_luma_of_sample(k) + 1) / 2;
     const uint32_t end = (first_luma_of_sample(k + 1) + 1) / 2;
     if (y < kDarkHalf) y = kDarkHalf;
+    if (y >= end) continue;
+    form.start(num / y);
     // While num >= y (y - 1) the quotient may fall by more than one per step: divide.
-    for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = num / y;
+    for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = form(num / y);
     if (y >= end) continue;
     // From here on num < y (y - 1), so the quotient q is below y - 1 and the remainder
     // num - q y moves by -q, within (-y, y): at most one correction per step. A quotient holds
     // for r / q more lumas after y; where that run is long, one division finds its end and the
     // run is filled without the steps.
     uint32_t q = num / y;
+    uint32_t w = form(q);
     int32_t r = static_cast<int32_t>(num - q * y);
     while (y < end) {
       // Steps while the runs are short, in a loop of their own: a step is the most common case.
       for (; y < end && r < kLongRun * static_cast<int32_t>(q); ++y) {
-        gain[y] = q;
+        gain[y] = w;
         r -= static_cast<int32_t>(q);
         if (r < 0) {
           --q;
           r += static_cast<int32_t>(y + 1);
+          w = form(q);
         }
       }
       if (y >= end) break;
       if (q == 0) {  // and so it stays
-        fill_words(gain + y, end - y, 0);
+        fill_words(gain + y, end - y, w);
         break;
       }
       const auto uq = static_cast<int32_t>(q);
       const uint32_t last = std::min(y + static_cast<uint32_t>(r / uq), end - 1);
       r -= uq * static_cast<int32_t>(last + 1 - y);
-      fill_words(gain + y, last + 1 - y, q);
+      fill_words(gain + y, last + 1 - y, w);
       y = last + 1;
       if (r < 0) {
         --q;
         r += static_cast<int32_t>(y);
+        w = form(q);
       }
     }
   }
@@ -388,7 +426,11 @@ void gain_table_loop(const uint32_t new_luma[kCurveSamples], uint32_t* __restric
 
 // Mostly runs of one quotient: where the core has vectors, they fill them.
 void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
-  vector_paths([&] { gain_table_loop(new_luma, gain); });
+  vector_paths([&] { gain_table_loop(new_luma, gain, Quotients()); });
+}
+
+void build_gain_words(const uint32_t new_luma[kCurveSamples], uint32_t* words) {
+  vector_paths([&] { gain_table_loop(new_luma, words, GainWords()); });
 }
 
 }  // namespace pfx

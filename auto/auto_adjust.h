@@ -54,14 +54,36 @@ constexpr uint32_t kUnitGain = 1024;
 // quotient holds for a long run of lumas.
 void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain);
 
+// The gain table as the NEON mapping takes it (auto/auto_adjust_neon.h), a word per half luma:
+// for a gain q up to kLargestLuma, q >> 10 in bits 16..23 and (q & 1023) << 5 in bits 0..15, the
+// two factors of the scaling in 16-bit lanes once the words of eight pixels are unzipped, and in
+// bits 24..31 the largest strongest channel that q leaves in range (t q <= kLargestLuma, at most
+// 255), against which the channels are tested without a 32-bit product. A larger gain puts every
+// pixel but black past range: its word is 0, which leaves black black, as the gain does.
+constexpr uint32_t split_gain(uint32_t q) { return (q >> 10) << 16 | (q & 1023) << 5; }
+constexpr uint32_t gain_word(uint32_t q) {
+  if (q > kLargestLuma) return 0;
+  const uint32_t t = q <= kLargestLuma / 255 ? 255 : kLargestLuma / q;
+  return t << 24 | split_gain(q);
+}
+// The full-scale gains in the same halves, for the pixels that pass their range (never black).
+constexpr uint32_t full_scale_word(uint32_t c) {
+  return c == 0 ? 0 : split_gain(full_scale_gain(c));
+}
+inline constexpr uint32_t kFullScaleWord[256] = {PFX_TABLE_256(full_scale_word, 0u)};
+
+// build_gain_table with each entry q as gain_word(q).
+void build_gain_words(const uint32_t new_luma[kCurveSamples], uint32_t* words);
+
 // For a caller that makes the image and counts its levels in one pass, then maps the pixels
 // itself with gained(): gain_table_start() gives memory from fx_malloc (for fx_free) of room for
 // the table and, until it is built, for make_level_table(); null where fx_process_hdr would not
 // map through a table (a side under 150 pixels, too few pixels in all, no memory).
 // gain_table_finish() builds the table there from the counts of the levels 0..100 of every pixel,
-// with the auto-adjust parameters as they stand.
+// with the auto-adjust parameters as they stand, as words (build_gain_words) where asked.
 uint32_t* gain_table_start(int32_t width, int32_t height);
-void gain_table_finish(uint32_t* gain, const uint32_t count[101], int32_t width, int32_t height);
+void gain_table_finish(uint32_t* gain, const uint32_t count[101], int32_t width, int32_t height,
+                       bool words = false);
 
 // level[luma] = level_of(luma) for every luma (kLumas bytes).
 void make_level_table(uint8_t* level);

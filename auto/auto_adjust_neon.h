@@ -74,31 +74,27 @@ inline uint32x4x2_t weighted_sums(uint16x8_t r, uint16x8_t g, uint16x8_t b, uint
   return {{lo, hi}};
 }
 
-inline bool any_lane(uint32x4_t m) {
+// Whether any of eight byte lanes is set.
+inline bool any_lane(uint8x8_t m) { return vget_lane_u64(vreinterpret_u64_u8(m), 0) != 0; }
+
+// The words (gain_word) of eight pixels unzipped into their 16-bit halves.
+inline uint16x8x2_t unzipped(uint32x4_t lo, uint32x4_t hi) {
 #ifdef __aarch64__
-  return vmaxvq_u32(m) != 0;
+  return vuzpq_u16(vreinterpretq_u16_u32(lo), vreinterpretq_u16_u32(hi));
 #else
-  const uint32x2_t x = vorr_u32(vget_low_u32(m), vget_high_u32(m));
-  return vget_lane_u64(vreinterpret_u64_u32(x), 0) != 0;
+  // In place: through the intrinsic GCC copies both operands and a result.
+  asm("vuzp.16 %q0, %q1" : "+w"(lo), "+w"(hi));
+  return {{vreinterpretq_u16_u32(lo), vreinterpretq_u16_u32(hi)}};
 #endif
 }
 
-// (c x k) >> 10 for a channel of eight pixels in 16-bit lanes: with k = 1024 kh + kl it is
-// c kh + (c kl) >> 10, where c kh is at most the result (at most 255: the gain keeps every channel
-// in range), and (c kl) >> 10 is the high half of 2 x c x (kl << 5), both factors below 2^15.
-struct Gain16 {
-  uint16x8_t high, low;  // kh, kl << 5
-};
-
-inline Gain16 split(uint32x4_t k_lo, uint32x4_t k_hi) {
-  const uint16x8_t high = vcombine_u16(vshrn_n_u32(k_lo, 10), vshrn_n_u32(k_hi, 10));
-  const uint16x8_t low = vshlq_n_u16(vcombine_u16(vmovn_u32(k_lo), vmovn_u32(k_hi)), 5);
-  return {high, vandq_u16(low, vdupq_n_u16(1023 << 5))};
-}
-
-inline uint8x8_t scaled(uint16x8_t c, const Gain16& k) {
-  const int16x8_t part = vqdmulhq_s16(vreinterpretq_s16_u16(c), vreinterpretq_s16_u16(k.low));
-  return vmovn_u16(vmlaq_u16(vreinterpretq_u16_s16(part), c, k.high));
+// (c x q) >> 10 for a channel of eight pixels, with q = 1024 kh + kl: c kh + (c kl) >> 10, where
+// c kh is at most the result (at most 255: the gain keeps every channel in range), and
+// (c kl) >> 10 is the high half of 2 x c x (kl << 5), both factors below 2^15. A pixel with no
+// channel above 0 comes out black whatever its kh.
+inline uint8x8_t scaled(uint8x8_t c, uint16x8_t c16, uint8x8_t kh, uint16x8_t kl32) {
+  const int16x8_t part = vqdmulhq_s16(vreinterpretq_s16_u16(c16), vreinterpretq_s16_u16(kl32));
+  return vmovn_u16(vmlal_u8(vreinterpretq_u16_s16(part), c, kh));
 }
 
 // The levels of the pixels of src[0 .. k) after block(Rgb8&), added to count (k returned, whole
@@ -160,41 +156,52 @@ inline size_t count_levels_after(const uint32_t* src, uint32_t* dst, size_t n,
   return whole;
 }
 
-// The second pass over src[0 .. k) into dst through the gain table, block(Rgb8&) then taking the
-// mapped channels (k returned, whole blocks of eight). Eight pixels a step as channel planes.
-// Most pixels keep their luma's gain; the full-scale gain of the strongest channel is looked up
-// only for the steps where some pixel needs it.
+// The second pass over src[0 .. n) into dst through the table's words (build_gain_words),
+// block(Rgb8&) then taking the mapped channels (n returned). Eight pixels a step as channel
+// planes, the last few through a block of eight on the stack. Most pixels keep their luma's gain;
+// the full-scale gain of the strongest channel is looked up only for the steps where some pixel
+// passes the largest channel its gain allows.
 template <class Block>
-inline size_t map_gained(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain,
+inline size_t map_gained(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words,
                          const Block& block) {
+  // Half the luma weights: the table is indexed by half lumas.
+  const uint16x4_t w = weights(109, 366, 37);
+  const auto step = [&](const uint8_t* in, uint8_t* out) {
+    const uint8x8x4_t px = vld4_u8(in);  // blue, green, red, alpha planes
+    const uint16x8_t r = vmovl_u8(px.val[2]), g = vmovl_u8(px.val[1]), b = vmovl_u8(px.val[0]);
+    const uint32x4x2_t half = weighted_sums(r, g, b, w);
+    uint16x8x2_t k = unzipped(gather(words, half.val[0]), gather(words, half.val[1]));
+    const uint8x8_t top = vmax_u8(vmax_u8(px.val[2], px.val[1]), px.val[0]);
+    const uint8x8_t over = vcgt_u8(top, vshrn_n_u16(k.val[1], 8));
+    if (any_lane(over)) [[unlikely]] {
+      // Kept inside the branch: GCC would widen the channel for every step.
+      uint8x8_t t = top;
+      asm volatile("" : "+w"(t));
+      const uint16x8_t top16 = vmovl_u8(t);
+      const uint16x8x2_t full = unzipped(gather(kFullScaleWord, vmovl_u16(vget_low_u16(top16))),
+                                         gather(kFullScaleWord, vmovl_u16(vget_high_u16(top16))));
+      const uint16x8_t wide = vreinterpretq_u16_s16(vmovl_s8(vreinterpret_s8_u8(over)));
+      k.val[0] = vbslq_u16(wide, full.val[0], k.val[0]);
+      k.val[1] = vbslq_u16(wide, full.val[1], k.val[1]);
+    }
+    const uint8x8_t kh = vmovn_u16(k.val[1]);
+    Rgb8 c{scaled(px.val[2], r, kh, k.val[0]), scaled(px.val[1], g, kh, k.val[0]),
+           scaled(px.val[0], b, kh, k.val[0])};
+    block(c);
+    // New planes for the store: in the loaded ones GCC copies each channel before scaling it.
+    vst4_u8(out, uint8x8x4_t{{c.b, c.g, c.r, px.val[3]}});
+  };
   const size_t whole = n & ~size_t{7};
   const uint8_t* in = reinterpret_cast<const uint8_t*>(src);
   uint8_t* out = reinterpret_cast<uint8_t*>(dst);
-  // Half the luma weights: the table is indexed by half lumas.
-  const uint16x4_t w = weights(109, 366, 37);
-  const uint32x4_t limit = vdupq_n_u32(kLargestLuma);
-  for (size_t i = 0; i < whole; i += 8) {
-    uint8x8x4_t px = vld4_u8(in + 4 * i);  // blue, green, red, alpha planes
-    const uint16x8_t r = vmovl_u8(px.val[2]), g = vmovl_u8(px.val[1]), b = vmovl_u8(px.val[0]);
-    const uint32x4x2_t half = weighted_sums(r, g, b, w);
-    uint32x4_t k_lo = gather(gain, half.val[0]), k_hi = gather(gain, half.val[1]);
-    const uint16x8_t top = vmaxq_u16(vmaxq_u16(r, g), b);
-    const uint32x4_t top_lo = vmovl_u16(vget_low_u16(top)), top_hi = vmovl_u16(vget_high_u16(top));
-    const uint32x4_t over_lo = vcgtq_u32(vmulq_u32(top_lo, k_lo), limit);
-    const uint32x4_t over_hi = vcgtq_u32(vmulq_u32(top_hi, k_hi), limit);
-    if (any_lane(vorrq_u32(over_lo, over_hi))) {
-      k_lo = vbslq_u32(over_lo, gather(kFullScaleGain, top_lo), k_lo);
-      k_hi = vbslq_u32(over_hi, gather(kFullScaleGain, top_hi), k_hi);
-    }
-    const Gain16 k = split(k_lo, k_hi);
-    Rgb8 c{scaled(r, k), scaled(g, k), scaled(b, k)};
-    block(c);
-    px.val[2] = c.r;
-    px.val[1] = c.g;
-    px.val[0] = c.b;
-    vst4_u8(out + 4 * i, px);
+  for (size_t i = 0; i < whole; i += 8) step(in + 4 * i, out + 4 * i);
+  if (whole < n) {
+    uint32_t last[8] = {};
+    for (size_t i = whole; i < n; ++i) last[i - whole] = src[i];
+    step(reinterpret_cast<const uint8_t*>(last), reinterpret_cast<uint8_t*>(last));
+    for (size_t i = whole; i < n; ++i) dst[i] = last[i - whole];
   }
-  return whole;
+  return n;
 }
 
 // A block that leaves the channels as they are.

@@ -142,13 +142,13 @@ auto downlight_rules() {
 }
 auto downlight_tail() { return on_pixels(downlight_rules()); }
 
-// Downlight's two passes below (downlight_fused) on a NEON core: its kernels take whole blocks of
-// eight pixels, the plain loops the rest. The counts and the pairs' scratch lie in the table's
+// Downlight's two passes below (downlight_fused) on a NEON core: the faded pass's kernel takes
+// whole blocks of eight pixels, the plain loop the rest; the mapping's takes every pixel, through
+// the table's words (build_gain_words). The counts and the pairs' scratch lie in the table's
 // memory.
 void downlight_neon(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
                     uint32_t* gain) {
   static const auto fade = per_channel(Fade(50));
-  static const auto rules = downlight_rules();
   const auto n = static_cast<size_t>(pixel_count(width, height));
   static_assert(128 + 101 * 101 <= kHalfLumas, "counts and pairs fit the table's memory");
   uint32_t* count = gain;
@@ -158,11 +158,8 @@ void downlight_neon(const uint32_t* src, uint32_t* dst, int32_t width, int32_t h
     dst[i] = p;
     ++count[level_of(luma_of(p))];
   }
-  gain_table_finish(gain, count, width, height);
-  for (size_t i = neon::downlight_mapped(dst, n, gain); i < n; ++i) {
-    const uint32_t p = dst[i];
-    dst[i] = pack(p, rules(gained(p, gain[half_luma_of(p)])));
-  }
+  gain_table_finish(gain, count, width, height, true);
+  neon::downlight_mapped(dst, n, gain);
 }
 
 // Where the core has no vector kernels (and the schedule says so), downlight is two passes: the
