@@ -28,6 +28,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__ARM_FEATURE_SIMD32)
+#include <arm_acle.h>
+#endif
+
 #include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
@@ -135,26 +139,55 @@ void make_level_table(uint8_t* level) {
 
 namespace {
 
-// count_levels_loop through a table of the level of every luma, made in `level` (kLumas bytes).
-void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels], uint8_t* level) {
-  make_level_table(level);
-  uint32_t split[4][kLevels] = {};
-  uint32_t *c0 = split[0], *c1 = split[1], *c2 = split[2], *c3 = split[3];
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    ++c0[level[luma_of(src[i])]];
-    ++c1[level[luma_of(src[i + 1])]];
-    ++c2[level[luma_of(src[i + 2])]];
-    ++c3[level[luma_of(src[i + 3])]];
-  }
-  for (; i < n; ++i) ++c0[level[luma_of(src[i])]];
-  for (int32_t l = 0; l < kLevels; ++l) count[l] = c0[l] + c1[l] + c2[l] + c3[l];
+// luma_of with the core's 16-bit lanes where it has them (ARMv6 on, NEON or not): red and blue
+// taken out together and weighed in one dual multiply-add, 4 instructions in place of 6.
+inline uint32_t luma_by_lanes(uint32_t p) {
+#if defined(__ARM_FEATURE_SIMD32)
+  constexpr int32_t kRedBlue = 218 << 16 | 74;
+  const auto rb = static_cast<int32_t>(__uxtb16(p));
+  return static_cast<uint32_t>(__smuad(rb, kRedBlue)) + 732u * static_cast<uint32_t>(green_of(p));
+#else
+  return luma_of(p);
+#endif
 }
 
-// scratch: room for kLumas bytes and kLevels^2 words, or null.
+// The words after the level table in the scratch: two histograms of level pairs.
+constexpr size_t kPairsOffset = (kLumas + 3) / 4;
+constexpr uint32_t kPairs = kLevels * kLevels;
+
+// count_levels_loop through a table of the level of every luma, made in `scratch` (kLumas bytes).
+// The levels of two neighbouring pixels index a histogram of level pairs, one increment for two
+// pixels, in two histograms by turns so that a run of one pair does not wait on its own
+// increments; their row and column sums give the levels' counts.
+void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels],
+                           uint32_t* scratch) {
+  const auto* level = reinterpret_cast<uint8_t*>(scratch);
+  make_level_table(reinterpret_cast<uint8_t*>(scratch));
+  uint32_t* const p0 = scratch + kPairsOffset;
+  uint32_t* const p1 = p0 + kPairs;
+  for (uint32_t i = 0; i < 2 * kPairs; ++i) p0[i] = 0;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++p0[level[luma_by_lanes(src[i])] * kLevels + level[luma_by_lanes(src[i + 1])]];
+    ++p1[level[luma_by_lanes(src[i + 2])] * kLevels + level[luma_by_lanes(src[i + 3])]];
+  }
+  for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
+  for (; i < n; ++i) ++count[level[luma_of(src[i])]];
+  for (uint32_t a = 0; a < kLevels; ++a) {
+    uint32_t sum = 0;
+    for (uint32_t b = 0; b < kLevels; ++b) {
+      const uint32_t both = p0[a * kLevels + b] + p1[a * kLevels + b];
+      sum += both;
+      count[b] += both;
+    }
+    count[a] += sum;
+  }
+}
+
+// scratch: room for kLumas bytes and two kLevels^2 words after them (kPairsOffset), or null.
 void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
   if (scratch != nullptr && schedule::kLevelsFromTable && !neon_kernels()) {
-    count_levels_by_table(src, n, count, reinterpret_cast<uint8_t*>(scratch));
+    count_levels_by_table(src, n, count, scratch);
     return;
   }
   for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
@@ -269,7 +302,7 @@ constexpr uint32_t first_luma_of_sample(int32_t k) {
 // bytes per pixel the two planes of the first design took, and dividing is cheap anyway.
 constexpr int64_t kGainTableBytes = int64_t{kHalfLumas} * 4;
 constexpr int64_t kMinPixelsForTable = (kGainTableBytes + 7) / 8;
-static_assert(kHalfLumas >= kLevels * kLevels && kHalfLumas * 4 >= kLumas,
+static_assert(kHalfLumas >= kPairsOffset + 2 * kPairs,
               "the table doubles as the histogram's scratch");
 
 int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
