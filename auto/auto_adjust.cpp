@@ -32,6 +32,7 @@
 #include <arm_acle.h>
 #endif
 
+#include "frame/byte_lanes.h"
 #include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
@@ -148,6 +149,17 @@ inline uint32_t luma_by_lanes(uint32_t p) {
   return static_cast<uint32_t>(__smuad(rb, kRedBlue)) + 732u * static_cast<uint32_t>(green_of(p));
 #else
   return luma_of(p);
+#endif
+}
+
+// half_luma_of likewise: one register for the weights of red and blue.
+inline uint32_t half_luma_by_lanes(uint32_t p) {
+#if defined(__ARM_FEATURE_SIMD32)
+  constexpr int32_t kRedBlue = 109 << 16 | 37;
+  const auto rb = static_cast<int32_t>(__uxtb16(p));
+  return static_cast<uint32_t>(__smuad(rb, kRedBlue)) + 366u * static_cast<uint32_t>(green_of(p));
+#else
+  return half_luma_of(p);
 #endif
 }
 
@@ -273,6 +285,33 @@ void map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* 
   vector_paths([&] { map_by_table_loop(src, dst, n, gain); });
 }
 
+constexpr uint32_t strongest_of(uint32_t p) {
+  const auto r = static_cast<uint32_t>(red_of(p)), g = static_cast<uint32_t>(green_of(p)),
+             b = static_cast<uint32_t>(blue_of(p));
+  const uint32_t top = r > g ? r : g;
+  return top > b ? top : b;
+}
+
+// Second pass with the table of gain pairs (build_gain_pairs): a pixel passes its range exactly
+// where a channel passes its byte of the limits, which one saturating subtraction of the four
+// bytes tests (the alpha byte's limit is 255); only those pixels look for their strongest
+// channel. Each pixel is read before its own word is written, so dst may be src.
+void map_by_pairs(const uint32_t* src, uint32_t* dst, size_t n, const GainPair* __restrict pairs) {
+  // Counted by pointer: with an index GCC keeps the count on the stack.
+  PFX_NO_ALIAS_LOOP
+  for (const uint32_t* const end = src + n; src != end; ++src, ++dst) {
+    const uint32_t p = *src;
+    const GainPair& e = pairs[half_luma_by_lanes(p)];
+    uint32_t k = e.gain;
+    if (__builtin_expect(bytes::saturating_sub(p, e.limits) != 0, 0)) {
+      k = kFullScaleGain[strongest_of(p)];
+    }
+    const auto r = static_cast<uint32_t>(red_of(p)), g = static_cast<uint32_t>(green_of(p)),
+               b = static_cast<uint32_t>(blue_of(p));
+    *dst = alpha_bits(p) | ((r * k) >> 10) << 16 | ((g * k) >> 10) << 8 | (b * k) >> 10;
+  }
+}
+
 // Second pass dividing per pixel, for images too small to pay for the table (or when its memory
 // cannot be had).
 void map_by_division(const uint32_t* src, uint32_t* dst, size_t n,
@@ -302,6 +341,8 @@ constexpr uint32_t first_luma_of_sample(int32_t k) {
 // bytes per pixel the two planes of the first design took, and dividing is cheap anyway.
 constexpr int64_t kGainTableBytes = int64_t{kHalfLumas} * 4;
 constexpr int64_t kMinPixelsForTable = (kGainTableBytes + 7) / 8;
+// Room for a pair of words per entry where the plain mapping takes them.
+constexpr size_t kEntryBytes = schedule::kGainPairs ? 8 : 4;
 static_assert(kHalfLumas >= kPairsOffset + 2 * kPairs,
               "the table doubles as the histogram's scratch");
 
@@ -319,13 +360,18 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   const size_t count = static_cast<size_t>(n);
   // The table's memory is the histogram's scratch until the table is built.
   uint32_t* gain = nullptr;
-  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kHalfLumas, 4));
+  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kHalfLumas, kEntryBytes));
   int32_t samples[kCurveSamples];
   build_curve(measure(src, count, gain), n, params, samples);
   uint32_t new_luma[kCurveSamples];
   new_lumas(samples, new_luma);
 
-  if (gain != nullptr && neon_kernels()) {
+  if (gain != nullptr && schedule::kGainPairs && !neon_kernels()) {
+    auto* pairs = static_cast<GainPair*>(static_cast<void*>(gain));
+    build_gain_pairs(new_luma, pairs);
+    map_by_pairs(src, dst, count, pairs);
+    fx_free(gain);
+  } else if (gain != nullptr && neon_kernels()) {
     build_gain_words(new_luma, gain);
     neon::map_by_words(src, dst, count, gain);
     fx_free(gain);
@@ -346,7 +392,7 @@ uint32_t* gain_table_start(int32_t width, int32_t height) {
   if (n > kMaxPixels || n < kMinPixelsForTable || width < kMinCurveSide || height < kMinCurveSide) {
     return nullptr;
   }
-  return static_cast<uint32_t*>(fx_malloc(kHalfLumas, 4));
+  return static_cast<uint32_t*>(fx_malloc(kHalfLumas, kEntryBytes));
 }
 
 void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t width, int32_t height,
@@ -367,7 +413,8 @@ namespace {
 // Runs of one quotient at least this long are filled after one division.
 constexpr int32_t kLongRun = 32;
 
-void fill_words(uint32_t* p, uint32_t n, uint32_t v) {
+template <class Entry>
+void fill_words(Entry* p, uint32_t n, Entry v) {
   uint32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     p[i] = v;
@@ -378,35 +425,54 @@ void fill_words(uint32_t* p, uint32_t n, uint32_t v) {
   for (; i < n; ++i) p[i] = v;
 }
 
-// The table's entries: the quotients themselves, or their words for the NEON mapping.
+// The table's entries: the quotients themselves, their words for the NEON mapping, or the pairs
+// of the plain mapping that tests the channels in bytes.
 struct Quotients {
+  using Entry = uint32_t;
   void start(uint32_t) {}
   uint32_t operator()(uint32_t q) const { return q; }
 };
 
-// gain_word() of the quotients of one curve sample, which never rise from one luma to the next:
-// the largest channel in range only grows, so it is stepped up from where it stood rather than
-// found by a division per quotient (at most 255 steps for a sample).
-class GainWords {
+// The largest channel in range (channel_limit) of the quotients of one curve sample, which never
+// rise from one luma to the next: it only grows, so it is stepped up from where it stood rather
+// than found by a division per quotient (at most 255 steps for a sample).
+class ChannelLimits {
  public:
-  void start(uint32_t q) {
-    t_ = q <= kLargestLuma / 255 ? 255 : (q > kLargestLuma ? 0 : kLargestLuma / q);
-  }
+  void start(uint32_t q) { t_ = channel_limit(q); }
   uint32_t operator()(uint32_t q) {
     while (t_ < 255 && (t_ + 1) * q <= kLargestLuma) ++t_;
-    return q > kLargestLuma ? 0 : t_ << 24 | split_gain(q);
+    return t_;
   }
 
  private:
   uint32_t t_ = 0;
 };
 
+struct GainWords {
+  using Entry = uint32_t;
+  void start(uint32_t q) { limits.start(q); }
+  uint32_t operator()(uint32_t q) {
+    const uint32_t t = limits(q);
+    return q > kLargestLuma ? 0 : t << 24 | split_gain(q);
+  }
+  ChannelLimits limits;
+};
+
+struct GainPairs {
+  using Entry = GainPair;
+  void start(uint32_t q) { limits.start(q); }
+  GainPair operator()(uint32_t q) { return gain_pair(q, limits(q)); }
+  ChannelLimits limits;
+};
+
 // The quotients by the even lumas 2y are those of half the new luma by y.
 template <class Form>
-void gain_table_loop(const uint32_t new_luma[kCurveSamples], uint32_t* __restrict gain, Form form) {
+void gain_table_loop(const uint32_t new_luma[kCurveSamples], typename Form::Entry* __restrict gain,
+                     Form form) {
+  using Entry = typename Form::Entry;
   constexpr uint32_t kDarkHalf = kDarkLuma / 2;
   form.start(kUnitGain);
-  const uint32_t unit = form(kUnitGain);
+  const Entry unit = form(kUnitGain);
   for (uint32_t y = 0; y < kDarkHalf; ++y) gain[y] = unit;
   for (int32_t k = 0; k < kCurveSamples; ++k) {
     const uint32_t num = new_luma[k] / 2;
@@ -423,7 +489,7 @@ void gain_table_loop(const uint32_t new_luma[kCurveSamples], uint32_t* __restric
     // for r / q more lumas after y; where that run is long, one division finds its end and the
     // run is filled without the steps.
     uint32_t q = num / y;
-    uint32_t w = form(q);
+    Entry w = form(q);
     int32_t r = static_cast<int32_t>(num - q * y);
     while (y < end) {
       // Steps while the runs are short, in a loop of their own: a step is the most common case.
@@ -464,6 +530,10 @@ void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
 
 void build_gain_words(const uint32_t new_luma[kCurveSamples], uint32_t* words) {
   vector_paths([&] { gain_table_loop(new_luma, words, GainWords()); });
+}
+
+void build_gain_pairs(const uint32_t new_luma[kCurveSamples], GainPair* pairs) {
+  gain_table_loop(new_luma, pairs, GainPairs());
 }
 
 }  // namespace pfx

@@ -61,10 +61,11 @@ void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain);
 // 255), against which the channels are tested without a 32-bit product. A larger gain puts every
 // pixel but black past range: its word is 0, which leaves black black, as the gain does.
 constexpr uint32_t split_gain(uint32_t q) { return (q >> 10) << 16 | (q & 1023) << 5; }
+constexpr uint32_t channel_limit(uint32_t q) {
+  return q <= kLargestLuma / 255 ? 255 : kLargestLuma / q;
+}
 constexpr uint32_t gain_word(uint32_t q) {
-  if (q > kLargestLuma) return 0;
-  const uint32_t t = q <= kLargestLuma / 255 ? 255 : kLargestLuma / q;
-  return t << 24 | split_gain(q);
+  return q > kLargestLuma ? 0 : channel_limit(q) << 24 | split_gain(q);
 }
 // The full-scale gains in the same halves, for the pixels that pass their range (never black).
 constexpr uint32_t full_scale_word(uint32_t c) {
@@ -74,6 +75,18 @@ inline constexpr uint32_t kFullScaleWord[256] = {PFX_TABLE_256(full_scale_word, 
 
 // build_gain_table with each entry q as gain_word(q).
 void build_gain_words(const uint32_t new_luma[kCurveSamples], uint32_t* words);
+
+// The gain table as the plain mapping takes it where the schedule says so (schedule::kGainPairs):
+// q, and its channel limit t in each colour byte of a second word with 255 in the alpha byte, so
+// that a pixel passes its range exactly where one of its bytes passes its limit's (t = 0 for a gain
+// that puts every pixel but black past range).
+struct GainPair {
+  uint32_t gain, limits;
+  constexpr bool operator==(const GainPair&) const = default;
+};
+constexpr GainPair gain_pair(uint32_t q, uint32_t t) { return {q, t * 0x010101u | 0xFF000000u}; }
+constexpr GainPair gain_pair(uint32_t q) { return gain_pair(q, channel_limit(q)); }
+void build_gain_pairs(const uint32_t new_luma[kCurveSamples], GainPair* pairs);
 
 // For a caller that makes the image and counts its levels in one pass, then maps the pixels
 // itself with gained(): gain_table_start() gives memory from fx_malloc (for fx_free) of room for

@@ -18,6 +18,10 @@ constexpr bool kHsvBranches = false;
 // The NEON kernel works the levels out; the few pixels it leaves are not worth a table.
 constexpr bool kLevelsFromTable = false;
 
+// Auto adjust's plain mapping through the gains alone (auto/auto_adjust.cpp): the byte test of
+// the pairs pays only with the ARM cores' byte lanes.
+constexpr bool kGainPairs = false;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out; the NEON
 // kernels do all but a row's last few pixels, for which tables made per call would not pay.
 constexpr bool kChainChannelTables = false;

@@ -26,6 +26,11 @@ constexpr bool kHsvBranches = true;
 // kernel works the levels out in vectors).
 constexpr bool kLevelsFromTable = true;
 
+// Auto adjust's plain mapping through a table of pairs (auto/auto_adjust.cpp): the gain and its
+// channel limit in each byte, so that one saturating byte subtraction tests the three channels
+// and the strongest is found only for the pixels that pass (the core's byte lanes, ARMv6 on).
+constexpr bool kGainPairs = true;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): three tables made per
 // call, three loads a pixel in place of the rules' multiplies, divisions and clamps, which the
 // scalar code of a core without NEON pays in full (retro 198 -> 121 instructions a pixel). With

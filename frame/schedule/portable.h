@@ -17,6 +17,10 @@ constexpr bool kHsvBranches = false;
 
 constexpr bool kLevelsFromTable = false;
 
+// Auto adjust's plain mapping through the gains alone (auto/auto_adjust.cpp): the byte test of
+// the pairs pays only with the ARM cores' byte lanes.
+constexpr bool kGainPairs = false;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out.
 constexpr bool kChainChannelTables = false;
 
