@@ -32,7 +32,6 @@
 #include <arm_acle.h>
 #endif
 
-#include "frame/byte_lanes.h"
 #include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
@@ -149,17 +148,6 @@ inline uint32_t luma_by_lanes(uint32_t p) {
   return static_cast<uint32_t>(__smuad(rb, kRedBlue)) + 732u * static_cast<uint32_t>(green_of(p));
 #else
   return luma_of(p);
-#endif
-}
-
-// half_luma_of likewise: one register for the weights of red and blue.
-inline uint32_t half_luma_by_lanes(uint32_t p) {
-#if defined(__ARM_FEATURE_SIMD32)
-  constexpr int32_t kRedBlue = 109 << 16 | 37;
-  const auto rb = static_cast<int32_t>(__uxtb16(p));
-  return static_cast<uint32_t>(__smuad(rb, kRedBlue)) + 366u * static_cast<uint32_t>(green_of(p));
-#else
-  return half_luma_of(p);
 #endif
 }
 
@@ -285,30 +273,16 @@ void map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* 
   vector_paths([&] { map_by_table_loop(src, dst, n, gain); });
 }
 
-constexpr uint32_t strongest_of(uint32_t p) {
-  const auto r = static_cast<uint32_t>(red_of(p)), g = static_cast<uint32_t>(green_of(p)),
-             b = static_cast<uint32_t>(blue_of(p));
-  const uint32_t top = r > g ? r : g;
-  return top > b ? top : b;
-}
-
-// Second pass with the table of gain pairs (build_gain_pairs): a pixel passes its range exactly
-// where a channel passes its byte of the limits, which one saturating subtraction of the four
-// bytes tests (the alpha byte's limit is 255); only those pixels look for their strongest
-// channel. Each pixel is read before its own word is written, so dst may be src.
+// Second pass with the table of gain pairs (build_gain_pairs). Each pixel is read before its own
+// word is written, so dst may be src.
 void map_by_pairs(const uint32_t* src, uint32_t* dst, size_t n, const GainPair* __restrict pairs) {
   // Counted by pointer: with an index GCC keeps the count on the stack.
   PFX_NO_ALIAS_LOOP
   for (const uint32_t* const end = src + n; src != end; ++src, ++dst) {
     const uint32_t p = *src;
-    const GainPair& e = pairs[half_luma_by_lanes(p)];
-    uint32_t k = e.gain;
-    if (__builtin_expect(bytes::saturating_sub(p, e.limits) != 0, 0)) {
-      k = kFullScaleGain[strongest_of(p)];
-    }
-    const auto r = static_cast<uint32_t>(red_of(p)), g = static_cast<uint32_t>(green_of(p)),
-               b = static_cast<uint32_t>(blue_of(p));
-    *dst = alpha_bits(p) | ((r * k) >> 10) << 16 | ((g * k) >> 10) << 8 | (b * k) >> 10;
+    const Rgb c = gained_by_pair(p, pairs[half_luma_by_lanes(p)]);
+    *dst = alpha_bits(p) | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
+           static_cast<uint32_t>(c.b);
   }
 }
 
@@ -396,13 +370,15 @@ uint32_t* gain_table_start(int32_t width, int32_t height) {
 }
 
 void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t width, int32_t height,
-                       bool words) {
+                       TableForm form) {
   int32_t samples[kCurveSamples];
   build_curve(histogram_of(count), pixel_count(width, height), read_params(), samples);
   uint32_t new_luma[kCurveSamples];
   new_lumas(samples, new_luma);
-  if (words) {
+  if (form == TableForm::kWords) {
     build_gain_words(new_luma, gain);
+  } else if (form == TableForm::kPairs) {
+    build_gain_pairs(new_luma, static_cast<GainPair*>(static_cast<void*>(gain)));
   } else {
     build_gain_table(new_luma, gain);
   }

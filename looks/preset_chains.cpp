@@ -158,7 +158,7 @@ void downlight_neon(const uint32_t* src, uint32_t* dst, int32_t width, int32_t h
     dst[i] = p;
     ++count[level_of(luma_of(p))];
   }
-  gain_table_finish(gain, count, width, height, true);
+  gain_table_finish(gain, count, width, height, TableForm::kWords);
   neon::downlight_mapped(dst, n, gain);
 }
 
@@ -196,10 +196,19 @@ bool downlight_fused(const uint32_t* src, uint32_t* dst, int32_t width, int32_t 
     const auto luma = static_cast<uint32_t>(218 * c.r + 732 * c.g + 74 * c.b);
     ++count[schedule::kLevelsFromTable ? level[luma] : level_of(luma)];
   }
-  gain_table_finish(gain, count, width, height);
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t p = dst[i];
-    dst[i] = pack(p, rules(gained(p, gain[half_luma_of(p)])));
+  if constexpr (schedule::kGainPairs) {
+    gain_table_finish(gain, count, width, height, TableForm::kPairs);
+    const auto* pairs = static_cast<const GainPair*>(static_cast<void*>(gain));
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t p = dst[i];
+      dst[i] = pack(p, rules(gained_by_pair(p, pairs[half_luma_by_lanes(p)])));
+    }
+  } else {
+    gain_table_finish(gain, count, width, height);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t p = dst[i];
+      dst[i] = pack(p, rules(gained(p, gain[half_luma_of(p)])));
+    }
   }
   fx_free(gain);
   return true;

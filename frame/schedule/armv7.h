@@ -29,7 +29,8 @@ constexpr bool kLevelsFromTable = true;
 // Auto adjust's plain mapping through a table of pairs (auto/auto_adjust.cpp): the gain and its
 // channel limit in each byte, so that one saturating byte subtraction tests the three channels
 // and the strongest is found only for the pixels that pass (the core's byte lanes, ARMv6 on):
-// the mapping 30 -> 25 instructions a pixel, auto adjust 42.5 -> 38.5.
+// the mapping 30 -> 25 instructions a pixel, auto adjust 42.5 -> 38.5; downlight's fused mapping
+// (looks/preset_chains.cpp) takes the pairs too, 76.3 -> 74.4.
 constexpr bool kGainPairs = true;
 
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): three tables made per
