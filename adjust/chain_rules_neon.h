@@ -124,8 +124,9 @@ class OffsetsNeon {
 };
 
 // Contrast toward 128 by one step (d = -1): the distance a = |c - 128| less its step, held at
-// 0, on the channel's side of 128. The step ((a + 9) 205) >> 11 is formed as a 205 + 1845 in
-// 16-bit lanes (at most 28085), narrowed by 8 and shifted by 3.
+// 0, on the channel's side of 128. The step ((a + 9) 205) >> 11 is a 205 in 16-bit lanes, plus
+// 1845 as it is narrowed by 8 (at most 28085), shifted by 3: the product is not made in a copy
+// of the constant, as a multiply-accumulate onto it would be.
 class ContrastOneStepTowardNeon {
  public:
   static constexpr bool fits(const Contrast& rule) { return rule.steps() == -1; }
@@ -137,8 +138,8 @@ class ContrastOneStepTowardNeon {
     const uint8x8_t mid = vdup_n_u8(128);
     const uint8x8_t below = vclt_u8(c, mid);
     const uint8x8_t a = vabd_u8(c, mid);
-    const uint16x8_t p = vmlal_u8(vdupq_n_u16(9 * 205), a, vdup_n_u8(205));
-    const uint8x8_t m = vqsub_u8(a, vshr_n_u8(vshrn_n_u16(p, 8), 3));
+    const uint16x8_t p = vmull_u8(a, vdup_n_u8(205));
+    const uint8x8_t m = vqsub_u8(a, vshr_n_u8(vaddhn_u16(p, vdupq_n_u16(9 * 205)), 3));
     return vbsl_u8(below, vsub_u8(mid, m), vadd_u8(mid, m));
   }
 };

@@ -28,6 +28,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__ARM_FEATURE_SIMD32)
+#include <arm_acle.h>
+#endif
+
 #include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "frame/pixel.h"
@@ -135,26 +139,55 @@ void make_level_table(uint8_t* level) {
 
 namespace {
 
-// count_levels_loop through a table of the level of every luma, made in `level` (kLumas bytes).
-void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels], uint8_t* level) {
-  make_level_table(level);
-  uint32_t split[4][kLevels] = {};
-  uint32_t *c0 = split[0], *c1 = split[1], *c2 = split[2], *c3 = split[3];
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    ++c0[level[luma_of(src[i])]];
-    ++c1[level[luma_of(src[i + 1])]];
-    ++c2[level[luma_of(src[i + 2])]];
-    ++c3[level[luma_of(src[i + 3])]];
-  }
-  for (; i < n; ++i) ++c0[level[luma_of(src[i])]];
-  for (int32_t l = 0; l < kLevels; ++l) count[l] = c0[l] + c1[l] + c2[l] + c3[l];
+// luma_of with the core's 16-bit lanes where it has them (ARMv6 on, NEON or not): red and blue
+// taken out together and weighed in one dual multiply-add, 4 instructions in place of 6.
+inline uint32_t luma_by_lanes(uint32_t p) {
+#if defined(__ARM_FEATURE_SIMD32)
+  constexpr int32_t kRedBlue = 218 << 16 | 74;
+  const auto rb = static_cast<int32_t>(__uxtb16(p));
+  return static_cast<uint32_t>(__smuad(rb, kRedBlue)) + 732u * static_cast<uint32_t>(green_of(p));
+#else
+  return luma_of(p);
+#endif
 }
 
-// scratch: room for kLumas bytes and kLevels^2 words, or null.
+// The words after the level table in the scratch: two histograms of level pairs.
+constexpr size_t kPairsOffset = (kLumas + 3) / 4;
+constexpr uint32_t kPairs = kLevels * kLevels;
+
+// count_levels_loop through a table of the level of every luma, made in `scratch` (kLumas bytes).
+// The levels of two neighbouring pixels index a histogram of level pairs, one increment for two
+// pixels, in two histograms by turns so that a run of one pair does not wait on its own
+// increments; their row and column sums give the levels' counts.
+void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels],
+                           uint32_t* scratch) {
+  const auto* level = reinterpret_cast<uint8_t*>(scratch);
+  make_level_table(reinterpret_cast<uint8_t*>(scratch));
+  uint32_t* const p0 = scratch + kPairsOffset;
+  uint32_t* const p1 = p0 + kPairs;
+  for (uint32_t i = 0; i < 2 * kPairs; ++i) p0[i] = 0;
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++p0[level[luma_by_lanes(src[i])] * kLevels + level[luma_by_lanes(src[i + 1])]];
+    ++p1[level[luma_by_lanes(src[i + 2])] * kLevels + level[luma_by_lanes(src[i + 3])]];
+  }
+  for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
+  for (; i < n; ++i) ++count[level[luma_of(src[i])]];
+  for (uint32_t a = 0; a < kLevels; ++a) {
+    uint32_t sum = 0;
+    for (uint32_t b = 0; b < kLevels; ++b) {
+      const uint32_t both = p0[a * kLevels + b] + p1[a * kLevels + b];
+      sum += both;
+      count[b] += both;
+    }
+    count[a] += sum;
+  }
+}
+
+// scratch: room for kLumas bytes and two kLevels^2 words after them (kPairsOffset), or null.
 void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
   if (scratch != nullptr && schedule::kLevelsFromTable && !neon_kernels()) {
-    count_levels_by_table(src, n, count, reinterpret_cast<uint8_t*>(scratch));
+    count_levels_by_table(src, n, count, scratch);
     return;
   }
   for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
@@ -237,8 +270,20 @@ void map_by_table_loop(const uint32_t* src, uint32_t* dst, size_t n,
 }
 
 void map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {
-  const size_t done = neon_kernels() ? neon::map_by_table(src, dst, n, gain) : 0;
-  vector_paths([&] { map_by_table_loop(src + done, dst + done, n - done, gain); });
+  vector_paths([&] { map_by_table_loop(src, dst, n, gain); });
+}
+
+// Second pass with the table of gain pairs (build_gain_pairs). Each pixel is read before its own
+// word is written, so dst may be src.
+void map_by_pairs(const uint32_t* src, uint32_t* dst, size_t n, const GainPair* __restrict pairs) {
+  // Counted by pointer: with an index GCC keeps the count on the stack.
+  PFX_NO_ALIAS_LOOP
+  for (const uint32_t* const end = src + n; src != end; ++src, ++dst) {
+    const uint32_t p = *src;
+    const Rgb c = gained_by_pair(p, pairs[half_luma_by_lanes(p)]);
+    *dst = alpha_bits(p) | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
+           static_cast<uint32_t>(c.b);
+  }
 }
 
 // Second pass dividing per pixel, for images too small to pay for the table (or when its memory
@@ -270,7 +315,9 @@ constexpr uint32_t first_luma_of_sample(int32_t k) {
 // bytes per pixel the two planes of the first design took, and dividing is cheap anyway.
 constexpr int64_t kGainTableBytes = int64_t{kHalfLumas} * 4;
 constexpr int64_t kMinPixelsForTable = (kGainTableBytes + 7) / 8;
-static_assert(kHalfLumas >= kLevels * kLevels && kHalfLumas * 4 >= kLumas,
+// Room for a pair of words per entry where the plain mapping takes them.
+constexpr size_t kEntryBytes = schedule::kGainPairs ? 8 : 4;
+static_assert(kHalfLumas >= kPairsOffset + 2 * kPairs,
               "the table doubles as the histogram's scratch");
 
 int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
@@ -287,13 +334,22 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   const size_t count = static_cast<size_t>(n);
   // The table's memory is the histogram's scratch until the table is built.
   uint32_t* gain = nullptr;
-  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kHalfLumas, 4));
+  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kHalfLumas, kEntryBytes));
   int32_t samples[kCurveSamples];
   build_curve(measure(src, count, gain), n, params, samples);
   uint32_t new_luma[kCurveSamples];
   new_lumas(samples, new_luma);
 
-  if (gain != nullptr) {
+  if (gain != nullptr && schedule::kGainPairs && !neon_kernels()) {
+    auto* pairs = static_cast<GainPair*>(static_cast<void*>(gain));
+    build_gain_pairs(new_luma, pairs);
+    map_by_pairs(src, dst, count, pairs);
+    fx_free(gain);
+  } else if (gain != nullptr && neon_kernels()) {
+    build_gain_words(new_luma, gain);
+    neon::map_by_words(src, dst, count, gain);
+    fx_free(gain);
+  } else if (gain != nullptr) {
     build_gain_table(new_luma, gain);
     map_by_table(src, dst, count, gain);
     fx_free(gain);
@@ -310,16 +366,22 @@ uint32_t* gain_table_start(int32_t width, int32_t height) {
   if (n > kMaxPixels || n < kMinPixelsForTable || width < kMinCurveSide || height < kMinCurveSide) {
     return nullptr;
   }
-  return static_cast<uint32_t*>(fx_malloc(kHalfLumas, 4));
+  return static_cast<uint32_t*>(fx_malloc(kHalfLumas, kEntryBytes));
 }
 
-void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t width,
-                       int32_t height) {
+void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t width, int32_t height,
+                       TableForm form) {
   int32_t samples[kCurveSamples];
   build_curve(histogram_of(count), pixel_count(width, height), read_params(), samples);
   uint32_t new_luma[kCurveSamples];
   new_lumas(samples, new_luma);
-  build_gain_table(new_luma, gain);
+  if (form == TableForm::kWords) {
+    build_gain_words(new_luma, gain);
+  } else if (form == TableForm::kPairs) {
+    build_gain_pairs(new_luma, static_cast<GainPair*>(static_cast<void*>(gain)));
+  } else {
+    build_gain_table(new_luma, gain);
+  }
 }
 
 namespace {
@@ -327,7 +389,8 @@ namespace {
 // Runs of one quotient at least this long are filled after one division.
 constexpr int32_t kLongRun = 32;
 
-void fill_words(uint32_t* p, uint32_t n, uint32_t v) {
+template <class Entry>
+void fill_words(Entry* p, uint32_t n, Entry v) {
   uint32_t i = 0;
   for (; i + 4 <= n; i += 4) {
     p[i] = v;
@@ -338,47 +401,97 @@ void fill_words(uint32_t* p, uint32_t n, uint32_t v) {
   for (; i < n; ++i) p[i] = v;
 }
 
+// The table's entries: the quotients themselves, their words for the NEON mapping, or the pairs
+// of the plain mapping that tests the channels in bytes.
+struct Quotients {
+  using Entry = uint32_t;
+  void start(uint32_t) {}
+  uint32_t operator()(uint32_t q) const { return q; }
+};
+
+// The largest channel in range (channel_limit) of the quotients of one curve sample, which never
+// rise from one luma to the next: it only grows, so it is stepped up from where it stood rather
+// than found by a division per quotient (at most 255 steps for a sample).
+class ChannelLimits {
+ public:
+  void start(uint32_t q) { t_ = channel_limit(q); }
+  uint32_t operator()(uint32_t q) {
+    while (t_ < 255 && (t_ + 1) * q <= kLargestLuma) ++t_;
+    return t_;
+  }
+
+ private:
+  uint32_t t_ = 0;
+};
+
+struct GainWords {
+  using Entry = uint32_t;
+  void start(uint32_t q) { limits.start(q); }
+  uint32_t operator()(uint32_t q) {
+    const uint32_t t = limits(q);
+    return q > kLargestLuma ? 0 : t << 24 | split_gain(q);
+  }
+  ChannelLimits limits;
+};
+
+struct GainPairs {
+  using Entry = GainPair;
+  void start(uint32_t q) { limits.start(q); }
+  GainPair operator()(uint32_t q) { return gain_pair(q, limits(q)); }
+  ChannelLimits limits;
+};
+
 // The quotients by the even lumas 2y are those of half the new luma by y.
-void gain_table_loop(const uint32_t new_luma[kCurveSamples], uint32_t* __restrict gain) {
+template <class Form>
+void gain_table_loop(const uint32_t new_luma[kCurveSamples], typename Form::Entry* __restrict gain,
+                     Form form) {
+  using Entry = typename Form::Entry;
   constexpr uint32_t kDarkHalf = kDarkLuma / 2;
-  for (uint32_t y = 0; y < kDarkHalf; ++y) gain[y] = kUnitGain;
+  form.start(kUnitGain);
+  const Entry unit = form(kUnitGain);
+  for (uint32_t y = 0; y < kDarkHalf; ++y) gain[y] = unit;
   for (int32_t k = 0; k < kCurveSamples; ++k) {
     const uint32_t num = new_luma[k] / 2;
     uint32_t y = (first_luma_of_sample(k) + 1) / 2;
     const uint32_t end = (first_luma_of_sample(k + 1) + 1) / 2;
     if (y < kDarkHalf) y = kDarkHalf;
+    if (y >= end) continue;
+    form.start(num / y);
     // While num >= y (y - 1) the quotient may fall by more than one per step: divide.
-    for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = num / y;
+    for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = form(num / y);
     if (y >= end) continue;
     // From here on num < y (y - 1), so the quotient q is below y - 1 and the remainder
     // num - q y moves by -q, within (-y, y): at most one correction per step. A quotient holds
     // for r / q more lumas after y; where that run is long, one division finds its end and the
     // run is filled without the steps.
     uint32_t q = num / y;
+    Entry w = form(q);
     int32_t r = static_cast<int32_t>(num - q * y);
     while (y < end) {
       // Steps while the runs are short, in a loop of their own: a step is the most common case.
       for (; y < end && r < kLongRun * static_cast<int32_t>(q); ++y) {
-        gain[y] = q;
+        gain[y] = w;
         r -= static_cast<int32_t>(q);
         if (r < 0) {
           --q;
           r += static_cast<int32_t>(y + 1);
+          w = form(q);
         }
       }
       if (y >= end) break;
       if (q == 0) {  // and so it stays
-        fill_words(gain + y, end - y, 0);
+        fill_words(gain + y, end - y, w);
         break;
       }
       const auto uq = static_cast<int32_t>(q);
       const uint32_t last = std::min(y + static_cast<uint32_t>(r / uq), end - 1);
       r -= uq * static_cast<int32_t>(last + 1 - y);
-      fill_words(gain + y, last + 1 - y, q);
+      fill_words(gain + y, last + 1 - y, w);
       y = last + 1;
       if (r < 0) {
         --q;
         r += static_cast<int32_t>(y);
+        w = form(q);
       }
     }
   }
@@ -388,7 +501,15 @@ void gain_table_loop(const uint32_t new_luma[kCurveSamples], uint32_t* __restric
 
 // Mostly runs of one quotient: where the core has vectors, they fill them.
 void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
-  vector_paths([&] { gain_table_loop(new_luma, gain); });
+  vector_paths([&] { gain_table_loop(new_luma, gain, Quotients()); });
+}
+
+void build_gain_words(const uint32_t new_luma[kCurveSamples], uint32_t* words) {
+  vector_paths([&] { gain_table_loop(new_luma, words, GainWords()); });
+}
+
+void build_gain_pairs(const uint32_t new_luma[kCurveSamples], GainPair* pairs) {
+  gain_table_loop(new_luma, pairs, GainPairs());
 }
 
 }  // namespace pfx

@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+#if defined(__ARM_FEATURE_SIMD32)
+#include <arm_acle.h>
+#endif
+
+#include "frame/byte_lanes.h"
 #include "frame/pixel.h"
 #include "frame/table.h"
 
@@ -54,14 +59,85 @@ constexpr uint32_t kUnitGain = 1024;
 // quotient holds for a long run of lumas.
 void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain);
 
+// The gain table as the NEON mapping takes it (auto/auto_adjust_neon.h), a word per half luma:
+// for a gain q up to kLargestLuma, q >> 10 in bits 16..23 and (q & 1023) << 5 in bits 0..15, the
+// two factors of the scaling in 16-bit lanes once the words of eight pixels are unzipped, and in
+// bits 24..31 the largest strongest channel that q leaves in range (t q <= kLargestLuma, at most
+// 255), against which the channels are tested without a 32-bit product. A larger gain puts every
+// pixel but black past range: its word is 0, which leaves black black, as the gain does.
+constexpr uint32_t split_gain(uint32_t q) { return (q >> 10) << 16 | (q & 1023) << 5; }
+constexpr uint32_t channel_limit(uint32_t q) {
+  return q <= kLargestLuma / 255 ? 255 : kLargestLuma / q;
+}
+constexpr uint32_t gain_word(uint32_t q) {
+  return q > kLargestLuma ? 0 : channel_limit(q) << 24 | split_gain(q);
+}
+// The full-scale gains in the same halves, for the pixels that pass their range (never black).
+constexpr uint32_t full_scale_word(uint32_t c) {
+  return c == 0 ? 0 : split_gain(full_scale_gain(c));
+}
+inline constexpr uint32_t kFullScaleWord[256] = {PFX_TABLE_256(full_scale_word, 0u)};
+
+// build_gain_table with each entry q as gain_word(q).
+void build_gain_words(const uint32_t new_luma[kCurveSamples], uint32_t* words);
+
+// The gain table as the plain mapping takes it where the schedule says so (schedule::kGainPairs):
+// q, and its channel limit t in each colour byte of a second word with 255 in the alpha byte, so
+// that a pixel passes its range exactly where one of its bytes passes its limit's (t = 0 for a gain
+// that puts every pixel but black past range).
+struct GainPair {
+  uint32_t gain, limits;
+  constexpr bool operator==(const GainPair&) const = default;
+};
+constexpr GainPair gain_pair(uint32_t q, uint32_t t) { return {q, t * 0x010101u | 0xFF000000u}; }
+constexpr GainPair gain_pair(uint32_t q) { return gain_pair(q, channel_limit(q)); }
+void build_gain_pairs(const uint32_t new_luma[kCurveSamples], GainPair* pairs);
+
+constexpr uint32_t strongest_of(uint32_t p) {
+  const auto r = static_cast<uint32_t>(red_of(p)), g = static_cast<uint32_t>(green_of(p)),
+             b = static_cast<uint32_t>(blue_of(p));
+  const uint32_t top = r > g ? r : g;
+  return top > b ? top : b;
+}
+
+// gained() through the pair of the pixel's half luma: the pixel passes its range exactly where a
+// channel passes its byte of the limits, which one saturating subtraction of the four bytes tests
+// (the alpha byte's limit is 255); only those pixels look for their strongest channel.
+inline Rgb gained_by_pair(uint32_t p, const GainPair& e) {
+  uint32_t k = e.gain;
+  if (__builtin_expect(bytes::saturating_sub(p, e.limits) != 0, 0)) {
+    k = kFullScaleGain[strongest_of(p)];
+  }
+  const auto r = static_cast<uint32_t>(red_of(p)), g = static_cast<uint32_t>(green_of(p)),
+             b = static_cast<uint32_t>(blue_of(p));
+  return {static_cast<int32_t>((r * k) >> 10), static_cast<int32_t>((g * k) >> 10),
+          static_cast<int32_t>((b * k) >> 10)};
+}
+
+// half_luma_of with the core's 16-bit lanes where it has them (ARMv6 on, NEON or not): red and
+// blue taken out together and weighed in one dual multiply-add, with one register for their
+// weights.
+inline uint32_t half_luma_by_lanes(uint32_t p) {
+#if defined(__ARM_FEATURE_SIMD32)
+  constexpr int32_t kRedBlue = 109 << 16 | 37;
+  const auto rb = static_cast<int32_t>(__uxtb16(p));
+  return static_cast<uint32_t>(__smuad(rb, kRedBlue)) + 366u * static_cast<uint32_t>(green_of(p));
+#else
+  return half_luma_of(p);
+#endif
+}
+
 // For a caller that makes the image and counts its levels in one pass, then maps the pixels
 // itself with gained(): gain_table_start() gives memory from fx_malloc (for fx_free) of room for
 // the table and, until it is built, for make_level_table(); null where fx_process_hdr would not
 // map through a table (a side under 150 pixels, too few pixels in all, no memory).
 // gain_table_finish() builds the table there from the counts of the levels 0..100 of every pixel,
-// with the auto-adjust parameters as they stand.
+// with the auto-adjust parameters as they stand, as gains, words (build_gain_words) or pairs
+// (build_gain_pairs, where schedule::kGainPairs leaves room for them).
+enum class TableForm : uint8_t { kGains, kWords, kPairs };
 uint32_t* gain_table_start(int32_t width, int32_t height);
-void gain_table_finish(uint32_t* gain, const uint32_t count[101], int32_t width, int32_t height);
+void gain_table_finish(uint32_t* gain, const uint32_t count[101], int32_t width, int32_t height,
+                       TableForm form = TableForm::kGains);
 
 // level[luma] = level_of(luma) for every luma (kLumas bytes).
 void make_level_table(uint8_t* level);

@@ -1,177 +1,23 @@
 // NEON kernels of auto adjust: the lightness levels of the histogram and the mapping by the gain
-// table, each exactly as the plain loops of auto_adjust.cpp.
+// table's words, each exactly as the plain loops of auto_adjust.cpp.
 #if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
-
-#include <arm_neon.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "auto/auto_adjust.h"
+#include "auto/auto_adjust_neon.h"
 #include "auto/kernels.h"
 
 namespace pfx::neon {
-namespace {
-
-// level_of for four lumas given as eight times the luma. The quotient q = (luma << 10) / 255 is
-// the high word of 2 x (8 luma) x ceil(2^38 / 255): rounding the reciprocal up adds less than
-// 1/1000 to a value whose fraction is at most 254/255, so the floor holds for every luma. The
-// level (q x 100) >> 20 is then exactly the high word of 2 x q x (100 << 11).
-constexpr int32_t kQuotientBy255 = 1077952577;  // ceil(2^38 / 255)
-constexpr int32_t kLevelScale = 100 << 11;
-
-inline int32x4_t levels_of(uint32x4_t luma8, int32x4_t by255, int32x4_t scale) {
-  return vqdmulhq_s32(vqdmulhq_s32(vreinterpretq_s32_u32(luma8), by255), scale);
-}
-
-// Four table entries into one vector. On 32-bit ARM two indices leave in one move and two words
-// come back in one; left to itself GCC moves the lanes one by one and the words through spare
-// registers.
-inline uint32x4_t gather(const uint32_t* table, uint32x4_t index) {
-#ifdef __aarch64__
-  const uint64_t lo = vgetq_lane_u64(vreinterpretq_u64_u32(index), 0);
-  const uint64_t hi = vgetq_lane_u64(vreinterpretq_u64_u32(index), 1);
-  const uint64_t a = table[static_cast<uint32_t>(lo)], b = table[static_cast<uint32_t>(lo >> 32)];
-  const uint64_t c = table[static_cast<uint32_t>(hi)], d = table[static_cast<uint32_t>(hi >> 32)];
-  return vcombine_u32(vcreate_u32(a | b << 32), vcreate_u32(c | d << 32));
-#else
-  uint32_t i0, i1, i2, i3;
-  asm("vmov %0, %1, %e4\n\tvmov %2, %3, %f4" : "=r"(i0), "=r"(i1), "=r"(i2), "=r"(i3) : "w"(index));
-  uint32x4_t out;
-  asm("vmov %e0, %1, %2\n\tvmov %f0, %3, %4"
-      : "=w"(out)
-      : "r"(table[i0]), "r"(table[i1]), "r"(table[i2]), "r"(table[i3]));
-  return out;
-#endif
-}
-
-// w.r r + w.g g + w.b b for eight pixels, in two halves of four. AArch64 multiplies the high
-// halves in place; 32-bit ARM names them as d registers.
-struct Weights {
-  uint16x8_t r, g, b;
-};
-
-inline uint32x4x2_t weighted_sums(uint16x8_t r, uint16x8_t g, uint16x8_t b, const Weights& w) {
-  uint32x4_t lo = vmull_u16(vget_low_u16(r), vget_low_u16(w.r));
-  lo = vmlal_u16(lo, vget_low_u16(g), vget_low_u16(w.g));
-  lo = vmlal_u16(lo, vget_low_u16(b), vget_low_u16(w.b));
-#ifdef __aarch64__
-  uint32x4_t hi = vmull_high_u16(r, w.r);
-  hi = vmlal_high_u16(hi, g, w.g);
-  hi = vmlal_high_u16(hi, b, w.b);
-#else
-  uint32x4_t hi = vmull_u16(vget_high_u16(r), vget_low_u16(w.r));
-  hi = vmlal_u16(hi, vget_high_u16(g), vget_low_u16(w.g));
-  hi = vmlal_u16(hi, vget_high_u16(b), vget_low_u16(w.b));
-#endif
-  return {{lo, hi}};
-}
-
-inline bool any_lane(uint32x4_t m) {
-#ifdef __aarch64__
-  return vmaxvq_u32(m) != 0;
-#else
-  const uint32x2_t x = vorr_u32(vget_low_u32(m), vget_high_u32(m));
-  return vget_lane_u64(vreinterpret_u64_u32(x), 0) != 0;
-#endif
-}
-
-// (c x k) >> 10 for a channel of eight pixels in 16-bit lanes: with k = 1024 kh + kl it is
-// c kh + (c kl) >> 10, where c kh is at most the result (at most 255: the gain keeps every channel
-// in range), and (c kl) >> 10 is the high half of 2 x c x (kl << 5), both factors below 2^15.
-struct Gain16 {
-  uint16x8_t high, low;  // kh, kl << 5
-};
-
-inline Gain16 split(uint32x4_t k_lo, uint32x4_t k_hi) {
-  const uint16x8_t high = vcombine_u16(vshrn_n_u32(k_lo, 10), vshrn_n_u32(k_hi, 10));
-  const uint16x8_t low = vshlq_n_u16(vcombine_u16(vmovn_u32(k_lo), vmovn_u32(k_hi)), 5);
-  return {high, vandq_u16(low, vdupq_n_u16(1023 << 5))};
-}
-
-inline uint8x8_t scaled(uint16x8_t c, const Gain16& k) {
-  const int16x8_t part = vqdmulhq_s16(vreinterpretq_s16_u16(c), vreinterpretq_s16_u16(k.low));
-  return vmovn_u16(vmlaq_u16(vreinterpretq_u16_s16(part), c, k.high));
-}
-
-}  // namespace
 
 size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLevels],
                     uint32_t* pairs) {
-  // The levels of two neighbouring pixels make one index into a histogram of level pairs: one
-  // increment for two pixels. The pairs' row and column sums give the levels' counts.
-  constexpr uint32_t kL = kLightnessLevels;
-  for (uint32_t i = 0; i < kL * kL; ++i) pairs[i] = 0;
-  constexpr size_t kBlock = 512;
-  uint32_t index[kBlock / 2];
-  const size_t whole = n & ~size_t{7};
-  // Eight times the luma weights: the levels want eight times the luma.
-  const Weights w{vdupq_n_u16(8 * 218), vdupq_n_u16(8 * 732), vdupq_n_u16(8 * 74)};
-  const int32x4_t by255 = vdupq_n_s32(kQuotientBy255), scale = vdupq_n_s32(kLevelScale);
-  const uint32x4_t levels = vdupq_n_u32(kL);
-  for (size_t start = 0; start < whole; start += kBlock) {
-    const size_t m = whole - start < kBlock ? whole - start : kBlock;
-    const uint8_t* in = reinterpret_cast<const uint8_t*>(src + start);
-    const uint8_t* const end = in + 4 * m;
-    uint32_t* out = index;
-    for (; in != end; in += 32, out += 4) {
-      const uint8x8x4_t px = vld4_u8(in);  // blue, green, red, alpha planes
-      const uint16x8_t r = vmovl_u8(px.val[2]), g = vmovl_u8(px.val[1]), b = vmovl_u8(px.val[0]);
-      const uint32x4x2_t luma8 = weighted_sums(r, g, b, w);
-      // Pixels 0, 2, 4, 6 and 1, 3, 5, 7: the first and second of each pair.
-      const uint32x4x2_t pair =
-          vuzpq_u32(vreinterpretq_u32_s32(levels_of(luma8.val[0], by255, scale)),
-                    vreinterpretq_u32_s32(levels_of(luma8.val[1], by255, scale)));
-      vst1q_u32(out, vmlaq_u32(pair.val[1], pair.val[0], levels));
-    }
-    for (size_t i = 0; i < m / 2; i += 4) {
-      ++pairs[index[i]];
-      ++pairs[index[i + 1]];
-      ++pairs[index[i + 2]];
-      ++pairs[index[i + 3]];
-    }
-  }
-  for (uint32_t a = 0; a < kL; ++a) {
-    const uint32_t* row = pairs + a * kL;
-    uint32_t sum = 0;
-    for (uint32_t b = 0; b < kL; ++b) {
-      sum += row[b];
-      count[b] += row[b];
-    }
-    count[a] += sum;
-  }
-  return whole;
+  return auto_adjust::count_levels_after<false>(src, nullptr, n, count, pairs,
+                                                auto_adjust::Unchanged());
 }
 
-size_t map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {
-  // Eight pixels a step as channel planes. Most pixels keep their luma's gain; the full-scale
-  // gain of the strongest channel is looked up only for the steps where some pixel needs it.
-  const size_t whole = n & ~size_t{7};
-  const uint8_t* in = reinterpret_cast<const uint8_t*>(src);
-  uint8_t* out = reinterpret_cast<uint8_t*>(dst);
-  // Half the luma weights: the table is indexed by half lumas.
-  const Weights w{vdupq_n_u16(109), vdupq_n_u16(366), vdupq_n_u16(37)};
-  const uint32x4_t limit = vdupq_n_u32(kLargestLuma);
-  for (size_t i = 0; i < whole; i += 8) {
-    uint8x8x4_t px = vld4_u8(in + 4 * i);  // blue, green, red, alpha planes
-    const uint16x8_t r = vmovl_u8(px.val[2]), g = vmovl_u8(px.val[1]), b = vmovl_u8(px.val[0]);
-    const uint32x4x2_t half = weighted_sums(r, g, b, w);
-    uint32x4_t k_lo = gather(gain, half.val[0]), k_hi = gather(gain, half.val[1]);
-    const uint16x8_t top = vmaxq_u16(vmaxq_u16(r, g), b);
-    const uint32x4_t top_lo = vmovl_u16(vget_low_u16(top)), top_hi = vmovl_u16(vget_high_u16(top));
-    const uint32x4_t over_lo = vcgtq_u32(vmulq_u32(top_lo, k_lo), limit);
-    const uint32x4_t over_hi = vcgtq_u32(vmulq_u32(top_hi, k_hi), limit);
-    if (any_lane(vorrq_u32(over_lo, over_hi))) {
-      k_lo = vbslq_u32(over_lo, gather(kFullScaleGain, top_lo), k_lo);
-      k_hi = vbslq_u32(over_hi, gather(kFullScaleGain, top_hi), k_hi);
-    }
-    const Gain16 k = split(k_lo, k_hi);
-    px.val[2] = scaled(r, k);
-    px.val[1] = scaled(g, k);
-    px.val[0] = scaled(b, k);
-    vst4_u8(out + 4 * i, px);
-  }
-  return whole;
+size_t map_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
+  return auto_adjust::map_gained(src, dst, n, words, auto_adjust::Unchanged());
 }
 
 }  // namespace pfx::neon

@@ -19,6 +19,12 @@ PFX_NEON_KERNEL(size_t bluewash(const Run&))
 PFX_NEON_KERNEL(size_t nostalgia(const Run&))
 PFX_NEON_KERNEL(size_t yellowglow(const Run&))
 PFX_NEON_KERNEL(size_t downlight_tail(const Run&))
+// Downlight's two passes around auto adjust's table (the count done returned): the faded colour
+// into dst counting the levels of what it writes (count, with kLightnessLevels^2 words of scratch
+// in pairs), on whole blocks of eight; and auto adjust's mapping of every pixel of dst in place
+// through the table's words (build_gain_words), with the rules after it.
+PFX_NEON_KERNEL(size_t downlight_faded(const uint32_t*, uint32_t*, size_t, uint32_t*, uint32_t*))
+PFX_NEON_KERNEL(size_t downlight_mapped(uint32_t*, size_t, const uint32_t*))
 
 PFX_NEON_KERNEL(size_t sepia(const Run&))
 

@@ -190,15 +190,41 @@ auto downlight_rules() {
 }
 auto downlight_tail() { return on_pixels(downlight_rules()); }
 
+// Downlight's two passes below (downlight_fused) on a NEON core: the faded pass's kernel takes
+// whole blocks of eight pixels, the plain loop the rest; the mapping's takes every pixel, through
+// the table's words (build_gain_words). The counts and the pairs' scratch lie in the table's
+// memory.
+void downlight_neon(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height,
+                    uint32_t* gain) {
+  static const auto fade = per_channel(Fade(50));
+  const auto n = static_cast<size_t>(pixel_count(width, height));
+  static_assert(128 + 101 * 101 <= kHalfLumas, "counts and pairs fit the table's memory");
+  uint32_t* count = gain;
+  for (int32_t l = 0; l < 101; ++l) count[l] = 0;
+  for (size_t i = neon::downlight_faded(src, dst, n, count, gain + 128); i < n; ++i) {
+    const uint32_t p = pack(src[i], fade(channels_of(src[i])));
+    dst[i] = p;
+    ++count[level_of(luma_of(p))];
+  }
+  gain_table_finish(gain, count, width, height, TableForm::kWords);
+  neon::downlight_mapped(dst, n, gain);
+}
+
 // Where the core has no vector kernels (and the schedule says so), downlight is two passes: the
 // faded pass counting the levels of its pixels as it writes them, and auto adjust's mapping with
 // the passes after it. Each pass hands its channels on in registers, without a store, a reload and
 // the unpacking between them. False, with nothing written, where auto adjust would not map through
 // its gain table.
 bool downlight_fused(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  if (!schedule::kDownlightFused || vector_kernels()) return false;
+  const bool neon = schedule::kDownlightFusedNeon && neon_kernels();
+  if (!neon && (!schedule::kDownlightFused || vector_kernels())) return false;
   uint32_t* gain = gain_table_start(width, height);
   if (gain == nullptr) return false;
+  if (neon) {
+    downlight_neon(src, dst, width, height, gain);
+    fx_free(gain);
+    return true;
+  }
   // Made once: on the stack the rules' tables lie past the reach of a load's offset, and each
   // read would pay for its address.
   static const auto fade = per_channel(Fade(50));
@@ -218,10 +244,19 @@ bool downlight_fused(const uint32_t* src, uint32_t* dst, int32_t width, int32_t 
     const auto luma = static_cast<uint32_t>(218 * c.r + 732 * c.g + 74 * c.b);
     ++count[schedule::kLevelsFromTable ? level[luma] : level_of(luma)];
   }
-  gain_table_finish(gain, count, width, height);
-  for (size_t i = 0; i < n; ++i) {
-    const uint32_t p = dst[i];
-    dst[i] = pack(p, rules(gained(p, gain[half_luma_of(p)])));
+  if constexpr (schedule::kGainPairs) {
+    gain_table_finish(gain, count, width, height, TableForm::kPairs);
+    const auto* pairs = static_cast<const GainPair*>(static_cast<void*>(gain));
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t p = dst[i];
+      dst[i] = pack(p, rules(gained_by_pair(p, pairs[half_luma_by_lanes(p)])));
+    }
+  } else {
+    gain_table_finish(gain, count, width, height);
+    for (size_t i = 0; i < n; ++i) {
+      const uint32_t p = dst[i];
+      dst[i] = pack(p, rules(gained(p, gain[half_luma_of(p)])));
+    }
   }
   fx_free(gain);
   return true;

@@ -9,6 +9,7 @@
 
 #include "adjust/chain_rules_neon.h"
 #include "adjust/rules_neon.h"
+#include "auto/auto_adjust_neon.h"
 #include "frame/neon.h"
 #include "looks/kernels.h"
 
@@ -60,9 +61,21 @@ size_t yellowglow(const Run& run) {
                  ContrastNeon<true>(Contrast(13))));
 }
 
-size_t downlight_tail(const Run& run) {
-  return run_blocks(run, Chain(ContrastOneStepTowardNeon(), ByteSaturationNeon<7>(),
-                               LinearChannelsNeon<kGainsExposure13>()));
+auto downlight_rules() {
+  return Chain(ContrastOneStepTowardNeon(), ByteSaturationNeon<7>(),
+               LinearChannelsNeon<kGainsExposure13>());
+}
+
+size_t downlight_tail(const Run& run) { return run_blocks(run, downlight_rules()); }
+
+size_t downlight_faded(const uint32_t* src, uint32_t* dst, size_t n, uint32_t* count,
+                       uint32_t* pairs) {
+  return auto_adjust::count_levels_after<true>(src, dst, n, count, pairs,
+                                               LinearChannelsNeon<kFade50>());
+}
+
+size_t downlight_mapped(uint32_t* dst, size_t n, const uint32_t* gain) {
+  return auto_adjust::map_gained(dst, dst, n, gain, downlight_rules());
 }
 
 }  // namespace pfx::neon

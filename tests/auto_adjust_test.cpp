@@ -114,20 +114,49 @@ TEST_P(AutoAdjustPaths, TableSizedImagesMatchThePortablePath) {
   }
 }
 
-// Every entry of the gain table (one per even luma) is its rule, for the largest new lumas a curve
-// can give, small ones (quotients that reach 0) and random ones.
+// Every entry of the gain table (one per even luma) is its rule, and so is every entry of its
+// words and its pairs, for the largest new lumas a curve can give, small ones (quotients that reach
+// 0) and random ones.
 TEST_P(AutoAdjustPaths, GainTableFollowsItsRule) {
   std::mt19937 rng(5);
-  std::vector<uint32_t> gain(pfx::kHalfLumas);
-  for (const uint32_t most : {0u, 1u << 20, 534773761u}) {
+  std::vector<uint32_t> gain(pfx::kHalfLumas), words(pfx::kHalfLumas);
+  std::vector<pfx::GainPair> pairs(pfx::kHalfLumas);
+  for (const uint32_t most : {0u, 1u << 20, 1u << 28, 534773761u}) {
     uint32_t new_luma[pfx::kCurveSamples];
     for (uint32_t& v : new_luma) v = most == 0 ? 534773760u : rng() % most;
     pfx::build_gain_table(new_luma, gain.data());
+    pfx::build_gain_words(new_luma, words.data());
+    pfx::build_gain_pairs(new_luma, pairs.data());
     for (uint32_t y = 0; y < pfx::kLumas; y += 2) {
       const uint32_t want =
           y < pfx::kDarkLuma ? pfx::kUnitGain : new_luma[pfx::level_of(y) >> 1] / y;
       ASSERT_EQ(gain[y / 2], want) << y << " below " << most;
+      ASSERT_EQ(words[y / 2], pfx::gain_word(want)) << y << " below " << most;
+      ASSERT_TRUE(pairs[y / 2] == pfx::gain_pair(want)) << y << " below " << most;
     }
+  }
+}
+
+// A gain's word and pair: the largest strongest channel it leaves in range, and the gain's two
+// factors or the gain itself; the full-scale gains' factors likewise.
+TEST(AutoAdjustGain, GainWordsFollowTheirRule) {
+  for (uint32_t q = 0; q <= 600000; ++q) {
+    const uint32_t w = pfx::gain_word(q);
+    if (q > pfx::kLargestLuma) {
+      ASSERT_EQ(w, 0u) << q;
+      ASSERT_EQ(pfx::gain_pair(q).limits, 0xFF000000u) << q;
+      continue;
+    }
+    uint32_t t = 255;
+    while (t * q > pfx::kLargestLuma) --t;
+    ASSERT_EQ(w >> 24, t) << q;
+    ASSERT_EQ(pfx::gain_pair(q).limits, t * 0x010101u | 0xFF000000u) << q;
+    ASSERT_EQ(((w >> 16) & 0xFF) * 1024 + ((w & 0xFFFF) >> 5), q) << q;
+    ASSERT_EQ(w & 0x801F, 0u) << q;
+  }
+  for (uint32_t c = 1; c < 256; ++c) {
+    const uint32_t w = pfx::kFullScaleWord[c];
+    ASSERT_EQ((w >> 16) * 1024 + ((w & 0xFFFF) >> 5), pfx::kFullScaleGain[c]) << c;
   }
 }
 

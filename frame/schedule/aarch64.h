@@ -18,6 +18,10 @@ constexpr bool kHsvBranches = false;
 // The NEON kernel works the levels out; the few pixels it leaves are not worth a table.
 constexpr bool kLevelsFromTable = false;
 
+// Auto adjust's plain mapping through the gains alone (auto/auto_adjust.cpp): the byte test of
+// the pairs pays only with the ARM cores' byte lanes.
+constexpr bool kGainPairs = false;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out; the NEON
 // kernels do all but a row's last few pixels, for which tables made per call would not pay.
 constexpr bool kChainChannelTables = false;
@@ -60,5 +64,11 @@ constexpr bool kDownlightFused = true;
 
 // Only the scalar chains of armv7 read it (frame/schedule/armv7.h).
 constexpr bool kChainSumsInHalves = false;
+
+// Downlight on a NEON core in the same two passes (looks/preset_chains.cpp), the faded colour
+// and the levels in one NEON loop, auto adjust's mapping and the rules after it in another: no
+// store, reload and unpacking between them (28.29 -> 24.28 instructions a pixel; 24.14 with the
+// mapping through the table's words).
+constexpr bool kDownlightFusedNeon = true;
 
 }  // namespace pfx::schedule

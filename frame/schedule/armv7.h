@@ -26,6 +26,13 @@ constexpr bool kHsvBranches = true;
 // kernel works the levels out in vectors).
 constexpr bool kLevelsFromTable = true;
 
+// Auto adjust's plain mapping through a table of pairs (auto/auto_adjust.cpp): the gain and its
+// channel limit in each byte, so that one saturating byte subtraction tests the three channels
+// and the strongest is found only for the pixels that pass (the core's byte lanes, ARMv6 on):
+// the mapping 30 -> 25 instructions a pixel, auto adjust 42.5 -> 38.5; downlight's fused mapping
+// (looks/preset_chains.cpp) takes the pairs too, 76.3 -> 74.4.
+constexpr bool kGainPairs = true;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): three tables made per
 // call, three loads a pixel in place of the rules' multiplies, divisions and clamps, which the
 // scalar code of a core without NEON pays in full (retro 198 -> 121 instructions a pixel). With
@@ -84,5 +91,11 @@ constexpr bool kDownlightFused = true;
 // words (adjust/halves.h), two constants to a register, the first saturation's channels in top
 // halves that the next sums multiply without a shift: 97.1 -> 81.1 instructions a pixel.
 constexpr bool kChainSumsInHalves = true;
+
+// Downlight on a NEON core in the same two passes (looks/preset_chains.cpp), the faded colour
+// and the levels in one NEON loop, auto adjust's mapping and the rules after it in another: no
+// store, reload and unpacking between them (27.99 -> 24.91 instructions a pixel; 23.31 with the
+// mapping through the table's words).
+constexpr bool kDownlightFusedNeon = true;
 
 }  // namespace pfx::schedule

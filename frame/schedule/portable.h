@@ -17,6 +17,10 @@ constexpr bool kHsvBranches = false;
 
 constexpr bool kLevelsFromTable = false;
 
+// Auto adjust's plain mapping through the gains alone (auto/auto_adjust.cpp): the byte test of
+// the pairs pays only with the ARM cores' byte lanes.
+constexpr bool kGainPairs = false;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out.
 constexpr bool kChainChannelTables = false;
 
@@ -48,5 +52,8 @@ constexpr bool kDownlightFused = true;
 
 // Only the scalar chains of armv7 read it (frame/schedule/armv7.h).
 constexpr bool kChainSumsInHalves = false;
+
+// No NEON kernels here: downlight's NEON passes are never taken.
+constexpr bool kDownlightFusedNeon = false;
 
 }  // namespace pfx::schedule

@@ -19,6 +19,10 @@ constexpr bool kHsvBranches = false;
 // The level's arithmetic vectorises in SIMD128.
 constexpr bool kLevelsFromTable = false;
 
+// Auto adjust's plain mapping through the gains alone (auto/auto_adjust.cpp): the byte test of
+// the pairs pays only with the ARM cores' byte lanes.
+constexpr bool kGainPairs = false;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out, since the
 // chain's loop vectorises the arithmetic and a table read per lane would not.
 constexpr bool kChainChannelTables = false;
@@ -52,5 +56,8 @@ constexpr bool kDownlightFused = false;
 
 // Only the scalar chains of armv7 read it (frame/schedule/armv7.h).
 constexpr bool kChainSumsInHalves = false;
+
+// No NEON kernels here: downlight's NEON passes are never taken.
+constexpr bool kDownlightFusedNeon = false;
 
 }  // namespace pfx::schedule

@@ -32,6 +32,10 @@ constexpr bool kHsvBranches = false;
 // luma (true) or worked out from the luma (false). Here the level's arithmetic vectorises.
 constexpr bool kLevelsFromTable = false;
 
+// Auto adjust's plain mapping through the gains alone (auto/auto_adjust.cpp): the byte test of
+// the pairs pays only with the ARM cores' byte lanes.
+constexpr bool kGainPairs = false;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out; the AVX2
 // and AVX-512 kernels (looks/preset_x86.h) do the work, and the compiled copies vectorise the
 // arithmetic where a table read per lane would be a gather.
@@ -76,5 +80,8 @@ constexpr bool kDownlightFused = true;
 
 // Only the scalar chains of armv7 read it (frame/schedule/armv7.h).
 constexpr bool kChainSumsInHalves = false;
+
+// No NEON kernels here: downlight's NEON passes are never taken.
+constexpr bool kDownlightFusedNeon = false;
 
 }  // namespace pfx::schedule
