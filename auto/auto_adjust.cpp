@@ -158,8 +158,12 @@ void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32
     return;
   }
   for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
-  const size_t done =
-      neon_kernels() && scratch != nullptr ? neon::count_levels(src, n, count, scratch) : 0;
+  size_t done = 0;
+  if (scratch != nullptr && neon_kernels()) done = neon::count_levels(src, n, count, scratch);
+  if (scratch != nullptr && avx2_kernels()) {
+    done = avx512_path(simd_path()) ? avx512::count_levels(src, n, count, scratch)
+                                    : avx2::count_levels(src, n, count, scratch);
+  }
   uint32_t rest[kLevels];
   vector_paths([&] { count_levels_loop(src + done, n - done, rest); });
   for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
@@ -237,7 +241,9 @@ void map_by_table_loop(const uint32_t* src, uint32_t* dst, size_t n,
 }
 
 void map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {
-  const size_t done = neon_kernels() ? neon::map_by_table(src, dst, n, gain) : 0;
+  size_t done = 0;
+  if (neon_kernels()) done = neon::map_by_table(src, dst, n, gain);
+  if (avx2_kernels()) done = avx2::map_by_table(src, dst, n, gain);
   vector_paths([&] { map_by_table_loop(src + done, dst + done, n - done, gain); });
 }
 
@@ -293,17 +299,34 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   uint32_t new_luma[kCurveSamples];
   new_lumas(samples, new_luma);
 
-  if (gain != nullptr) {
+  // The AVX-512 kernel works the gains out without the table; the few pixels after its last
+  // block are divided for.
+  const size_t done = gain != nullptr && avx2_kernels() && avx512_path(simd_path())
+                          ? avx512::map_by_curve(src, dst, count, new_luma)
+                          : 0;
+  if (done > 0) {
+    map_by_division(src + done, dst + done, count - done, new_luma);
+  } else if (gain != nullptr) {
     build_gain_table(new_luma, gain);
     map_by_table(src, dst, count, gain);
-    fx_free(gain);
   } else {
     map_by_division(src, dst, count, new_luma);
   }
+  fx_free(gain);
   return PHOTOFX_SUCCESS;
 }
 
 }  // namespace
+
+void add_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
+  uint32_t more[kLevels];
+  count_levels(src, n, more, scratch);
+  for (int32_t l = 0; l < kLevels; ++l) count[l] += more[l];
+}
+
+void map_by_gains(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {
+  map_by_table(src, dst, n, gain);
+}
 
 uint32_t* gain_table_start(int32_t width, int32_t height) {
   const int64_t n = pixel_count(width, height);

@@ -1,5 +1,6 @@
-// NEON kernels of auto adjust (auto_adjust_neon.cpp). Each does a prefix of its pass exactly as
-// auto_adjust.cpp's plain loop does and returns its length; the plain loop does the rest.
+// NEON, AVX2 and AVX-512 kernels of auto adjust (auto_adjust_neon.cpp, auto_adjust_avx2.cpp,
+// auto_adjust_avx512.cpp). Each does a prefix of its pass exactly as auto_adjust.cpp's plain loop
+// does and returns its length; the plain loop does the rest.
 #pragma once
 
 #include <cstddef>
@@ -21,4 +22,18 @@ PFX_NEON_KERNEL(size_t count_levels(const uint32_t*, size_t, uint32_t[kLightness
 PFX_NEON_KERNEL(size_t map_by_table(const uint32_t*, uint32_t*, size_t, const uint32_t*))
 
 }  // namespace neon
+
+// The same in AVX2, on the AVX2 and AVX-512 paths (auto_adjust_avx2.cpp).
+namespace avx2 {
+PFX_AVX2_KERNEL(size_t count_levels(const uint32_t*, size_t, uint32_t[kLightnessLevels], uint32_t*))
+PFX_AVX2_KERNEL(size_t map_by_table(const uint32_t*, uint32_t*, size_t, const uint32_t*))
+}  // namespace avx2
+
+// On the AVX-512 paths (auto_adjust_avx512.cpp): the histogram as above, and the mapping with
+// each gain worked out from the new lumas of the curve's samples, without the table.
+namespace avx512 {
+PFX_AVX512_KERNEL(size_t count_levels(const uint32_t*, size_t, uint32_t[kLightnessLevels],
+                                      uint32_t*))
+PFX_AVX512_KERNEL(size_t map_by_curve(const uint32_t*, uint32_t*, size_t, const uint32_t*))
+}  // namespace avx512
 }  // namespace pfx
