@@ -2,6 +2,7 @@
 // that turns a luma into its gain once the tone curve is known.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/pixel.h"
@@ -62,6 +63,13 @@ void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain);
 // with the auto-adjust parameters as they stand.
 uint32_t* gain_table_start(int32_t width, int32_t height);
 void gain_table_finish(uint32_t* gain, const uint32_t count[101], int32_t width, int32_t height);
+
+// For a caller that counts the levels of its image in pieces and maps pieces of it: add_levels()
+// adds the counts of the levels 0..100 of n pixels to count, with the memory of
+// gain_table_start() (before gain_table_finish()) as its scratch; map_by_gains() is the second
+// pass over n pixels through the built table (dst may be src).
+void add_levels(const uint32_t* src, size_t n, uint32_t count[101], uint32_t* scratch);
+void map_by_gains(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain);
 
 // level[luma] = level_of(luma) for every luma (kLumas bytes).
 void make_level_table(uint8_t* level);
