@@ -325,7 +325,10 @@ void add_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t
 }
 
 void map_by_gains(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {
-  map_by_table(src, dst, n, gain);
+  const size_t done = avx2_kernels() && avx512_path(simd_path())
+                          ? avx512::map_by_curve(src, dst, n, gain + kHalfLumas)
+                          : 0;
+  map_by_table(src + done, dst + done, n - done, gain);
 }
 
 uint32_t* gain_table_start(int32_t width, int32_t height) {
@@ -333,14 +336,15 @@ uint32_t* gain_table_start(int32_t width, int32_t height) {
   if (n > kMaxPixels || n < kMinPixelsForTable || width < kMinCurveSide || height < kMinCurveSide) {
     return nullptr;
   }
-  return static_cast<uint32_t*>(fx_malloc(kHalfLumas, 4));
+  return static_cast<uint32_t*>(fx_malloc(kHalfLumas + kCurveSamples, 4));
 }
 
+// The new lumas of the samples are kept after the table, for map_by_gains' AVX-512 kernel.
 void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t width,
                        int32_t height) {
   int32_t samples[kCurveSamples];
   build_curve(histogram_of(count), pixel_count(width, height), read_params(), samples);
-  uint32_t new_luma[kCurveSamples];
+  uint32_t* new_luma = gain + kHalfLumas;
   new_lumas(samples, new_luma);
   build_gain_table(new_luma, gain);
 }
