@@ -151,12 +151,10 @@ void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels
   for (int32_t l = 0; l < kLevels; ++l) count[l] = c0[l] + c1[l] + c2[l] + c3[l];
 }
 
-// scratch: room for kLumas bytes and kLevels^2 words, or null.
-void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
-  if (scratch != nullptr && schedule::kLevelsFromTable && !neon_kernels()) {
-    count_levels_by_table(src, n, count, reinterpret_cast<uint8_t*>(scratch));
-    return;
-  }
+// count_levels without the level table: the kernel, then the plain loop. scratch: room for four
+// times kLevels^2 words, or null.
+void count_levels_worked_out(const uint32_t* src, size_t n, uint32_t count[kLevels],
+                             uint32_t* scratch) {
   for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
   size_t done = 0;
   if (scratch != nullptr && neon_kernels()) done = neon::count_levels(src, n, count, scratch);
@@ -167,6 +165,15 @@ void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32
   uint32_t rest[kLevels];
   vector_paths([&] { count_levels_loop(src + done, n - done, rest); });
   for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
+}
+
+// scratch: room for kLumas bytes and four times kLevels^2 words, or null.
+void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
+  if (scratch != nullptr && schedule::kLevelsFromTable && !neon_kernels()) {
+    count_levels_by_table(src, n, count, reinterpret_cast<uint8_t*>(scratch));
+    return;
+  }
+  count_levels_worked_out(src, n, count, scratch);
 }
 
 Histogram histogram_of(const uint32_t count[kLevels]) {
@@ -319,8 +326,9 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
 }  // namespace
 
 void add_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
+  // Called for pieces of a picture: its level table would be made once a piece.
   uint32_t more[kLevels];
-  count_levels(src, n, more, scratch);
+  count_levels_worked_out(src, n, more, scratch);
   for (int32_t l = 0; l < kLevels; ++l) count[l] += more[l];
 }
 

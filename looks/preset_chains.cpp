@@ -221,8 +221,10 @@ bool downlight_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, 
   if (gain == nullptr) return false;
   uint32_t count[101] = {};
   if (fused) {
-    static const auto fade = per_channel(Fade(50));
-    static const auto rules = downlight_rules();
+    // Made per call, unlike the full variant's: static ones would move the full variant's
+    // tables out of the reach of one base register on 32-bit ARM.
+    const auto fade = per_channel(Fade(50));
+    const auto rules = downlight_rules();
     // The level table, where the schedule reads one, in the gain table's memory, as in the full
     // variant.
     auto* level = reinterpret_cast<uint8_t*>(gain);
