@@ -184,18 +184,30 @@ void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels
   }
 }
 
-// scratch: room for kLumas bytes and two kLevels^2 words after them (kPairsOffset), or null.
+// count_levels without the level table: the kernel, then the plain loop. scratch: room for four
+// times kLevels^2 words, or null.
+void count_levels_worked_out(const uint32_t* src, size_t n, uint32_t count[kLevels],
+                             uint32_t* scratch) {
+  for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
+  size_t done = 0;
+  if (scratch != nullptr && neon_kernels()) done = neon::count_levels(src, n, count, scratch);
+  if (scratch != nullptr && avx2_kernels()) {
+    done = avx512_path(simd_path()) ? avx512::count_levels(src, n, count, scratch)
+                                    : avx2::count_levels(src, n, count, scratch);
+  }
+  uint32_t rest[kLevels];
+  vector_paths([&] { count_levels_loop(src + done, n - done, rest); });
+  for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
+}
+
+// scratch: room for kLumas bytes and two kLevels^2 words after them (kPairsOffset), four times
+// kLevels^2 words for the vector kernels, or null.
 void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
   if (scratch != nullptr && schedule::kLevelsFromTable && !neon_kernels()) {
     count_levels_by_table(src, n, count, scratch);
     return;
   }
-  for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
-  const size_t done =
-      neon_kernels() && scratch != nullptr ? neon::count_levels(src, n, count, scratch) : 0;
-  uint32_t rest[kLevels];
-  vector_paths([&] { count_levels_loop(src + done, n - done, rest); });
-  for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
+  count_levels_worked_out(src, n, count, scratch);
 }
 
 Histogram histogram_of(const uint32_t count[kLevels]) {
@@ -270,7 +282,8 @@ void map_by_table_loop(const uint32_t* src, uint32_t* dst, size_t n,
 }
 
 void map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {
-  vector_paths([&] { map_by_table_loop(src, dst, n, gain); });
+  const size_t done = avx2_kernels() ? avx2::map_by_table(src, dst, n, gain) : 0;
+  vector_paths([&] { map_by_table_loop(src + done, dst + done, n - done, gain); });
 }
 
 // Second pass with the table of gain pairs (build_gain_pairs). Each pixel is read before its own
@@ -317,6 +330,8 @@ constexpr int64_t kGainTableBytes = int64_t{kHalfLumas} * 4;
 constexpr int64_t kMinPixelsForTable = (kGainTableBytes + 7) / 8;
 // Room for a pair of words per entry where the plain mapping takes them.
 constexpr size_t kEntryBytes = schedule::kGainPairs ? 8 : 4;
+// The table's words, whatever its form; gain_table_start() keeps the curve's new lumas after them.
+constexpr uint32_t kTableWords = kHalfLumas * kEntryBytes / 4;
 static_assert(kHalfLumas >= kPairsOffset + 2 * kPairs,
               "the table doubles as the histogram's scratch");
 
@@ -340,40 +355,64 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   uint32_t new_luma[kCurveSamples];
   new_lumas(samples, new_luma);
 
-  if (gain != nullptr && schedule::kGainPairs && !neon_kernels()) {
+  // The AVX-512 kernel works the gains out without the table; the few pixels after its last
+  // block are divided for.
+  const size_t done = gain != nullptr && avx2_kernels() && avx512_path(simd_path())
+                          ? avx512::map_by_curve(src, dst, count, new_luma)
+                          : 0;
+  if (done > 0) {
+    map_by_division(src + done, dst + done, count - done, new_luma);
+  } else if (gain != nullptr && schedule::kGainPairs && !neon_kernels()) {
     auto* pairs = static_cast<GainPair*>(static_cast<void*>(gain));
     build_gain_pairs(new_luma, pairs);
     map_by_pairs(src, dst, count, pairs);
-    fx_free(gain);
   } else if (gain != nullptr && neon_kernels()) {
     build_gain_words(new_luma, gain);
     neon::map_by_words(src, dst, count, gain);
-    fx_free(gain);
   } else if (gain != nullptr) {
     build_gain_table(new_luma, gain);
     map_by_table(src, dst, count, gain);
-    fx_free(gain);
   } else {
     map_by_division(src, dst, count, new_luma);
   }
+  fx_free(gain);
   return PHOTOFX_SUCCESS;
 }
 
 }  // namespace
+
+void add_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
+  // Called for pieces of a picture: its level table would be made once a piece.
+  uint32_t more[kLevels];
+  count_levels_worked_out(src, n, more, scratch);
+  for (int32_t l = 0; l < kLevels; ++l) count[l] += more[l];
+}
+
+void map_by_gains(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain) {
+  if (neon_kernels()) {
+    neon::map_by_words(src, dst, n, gain);
+    return;
+  }
+  const size_t done = avx2_kernels() && avx512_path(simd_path())
+                          ? avx512::map_by_curve(src, dst, n, gain + kTableWords)
+                          : 0;
+  map_by_table(src + done, dst + done, n - done, gain);
+}
 
 uint32_t* gain_table_start(int32_t width, int32_t height) {
   const int64_t n = pixel_count(width, height);
   if (n > kMaxPixels || n < kMinPixelsForTable || width < kMinCurveSide || height < kMinCurveSide) {
     return nullptr;
   }
-  return static_cast<uint32_t*>(fx_malloc(kHalfLumas, kEntryBytes));
+  return static_cast<uint32_t*>(fx_malloc(kTableWords + kCurveSamples, 4));
 }
 
+// The new lumas of the samples are kept after the table, for map_by_gains' AVX-512 kernel.
 void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t width, int32_t height,
                        TableForm form) {
   int32_t samples[kCurveSamples];
   build_curve(histogram_of(count), pixel_count(width, height), read_params(), samples);
-  uint32_t new_luma[kCurveSamples];
+  uint32_t* new_luma = gain + kTableWords;
   new_lumas(samples, new_luma);
   if (form == TableForm::kWords) {
     build_gain_words(new_luma, gain);

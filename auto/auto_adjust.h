@@ -2,6 +2,7 @@
 // that turns a luma into its gain once the tone curve is known.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #if defined(__ARM_FEATURE_SIMD32)
@@ -138,6 +139,14 @@ enum class TableForm : uint8_t { kGains, kWords, kPairs };
 uint32_t* gain_table_start(int32_t width, int32_t height);
 void gain_table_finish(uint32_t* gain, const uint32_t count[101], int32_t width, int32_t height,
                        TableForm form = TableForm::kGains);
+
+// For a caller that counts the levels of its image in pieces and maps pieces of it: add_levels()
+// adds the counts of the levels 0..100 of n pixels to count, with the memory of
+// gain_table_start() (before gain_table_finish()) as its scratch; map_by_gains() is the second
+// pass over n pixels through the built table (dst may be src), built as TableForm::kWords where
+// the core has NEON and as kGains elsewhere.
+void add_levels(const uint32_t* src, size_t n, uint32_t count[101], uint32_t* scratch);
+void map_by_gains(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain);
 
 // level[luma] = level_of(luma) for every luma (kLumas bytes).
 void make_level_table(uint8_t* level);

@@ -4,10 +4,31 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "photofx.h"
 
 namespace pfx {
+
+namespace {
+
+void pick_loop(const uint32_t* look, const uint32_t* src, const uint8_t* mask, uint32_t* dst,
+               size_t n) {
+  PFX_NO_ALIAS_LOOP
+  for (size_t i = 0; i < n; ++i) dst[i] = mask[i] == 1 ? look[i] : src[i];
+}
+
+}  // namespace
+
+void pick_row(const uint32_t* look, const uint32_t* src, const uint8_t* mask, uint32_t* dst,
+              size_t from, size_t count) {
+  const size_t done =
+      neon_kernels() ? neon::pick_selected(look, Run{src + from, mask + from, dst + from, count})
+                     : 0;
+  vector_paths([&] {
+    pick_loop(look + done, src + from + done, mask + from + done, dst + from + done, count - done);
+  });
+}
 
 void composite_preset(FullLook look, const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                       int32_t width, int32_t height, Rect bounds) {
@@ -27,12 +48,7 @@ void composite_preset(FullLook look, const uint32_t* src, const uint8_t* mask, u
     for (int32_t y = r.top; y <= r.bottom; ++y) {
       const size_t from =
           static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(r.left);
-      const size_t end = from + columns;
-      size_t i = from;
-      if (neon_kernels()) {
-        i += neon::pick_selected(scratch + from, Run{src + from, mask + from, dst + from, columns});
-      }
-      for (; i < end; ++i) dst[i] = mask[i] == 1 ? scratch[i] : src[i];
+      pick_row(scratch + from, src, mask, dst, from, columns);
     }
   } else {
     fx_memcpy(dst, scratch, static_cast<uint32_t>(n * 4));

@@ -20,6 +20,11 @@ namespace neon {
 PFX_NEON_KERNEL(size_t pick_selected(const uint32_t*, const Run&))
 }  // namespace neon
 
+// The selected pixels of one row of a look: dst[from + i] = look[i] where mask[from + i] is 1,
+// src[from + i] elsewhere, for i below count.
+void pick_row(const uint32_t* look, const uint32_t* src, const uint8_t* mask, uint32_t* dst,
+              size_t from, size_t count);
+
 // A look's full variant: (src, dst, width, height), dst written in full and allowed to be src.
 using FullLook = void (*)(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height);
 

@@ -13,6 +13,8 @@
 //
 // The partial variants share preset compositing (frame/compositing.h); those of the looks that
 // are one rule per pixel make it without a scratch image.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "adjust/brightness.h"
@@ -279,6 +281,95 @@ constexpr auto downlight_tail = either_kernel(
     x86_kernel_permuting<avx2::downlight_tail, avx512::downlight_tail, vbmi::downlight_tail>);
 }  // namespace kernel
 
+// Downlight's partial variant without a scratch image of the picture. Its look depends on the
+// whole picture only through auto adjust's histogram, so the levels of the faded picture are
+// counted first and then only the rectangle is made, which is all the variant writes. Where
+// downlight is fused (above), so are both passes: the faded channels go to the count in
+// registers, and each selected pixel goes through the whole look at once. Elsewhere both passes
+// run the passes' own kernels on pieces of the picture in a buffer of a piece's size: the first
+// fades each piece and counts its levels, the second gathers rows of the rectangle into it, runs
+// the last passes there and picks the selected pixels. False, with nothing written, where auto
+// adjust would not map through its gain table (an image too small for it, no memory).
+constexpr size_t kDownlightPiece = size_t{1} << 17;  // pixels
+
+bool downlight_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
+                       int32_t height, const Rect& r) {
+  const auto n = static_cast<size_t>(pixel_count(width, height));
+  const auto w = static_cast<size_t>(width);
+  const auto columns = static_cast<size_t>(r.right - r.left) + 1;
+  const size_t first = static_cast<size_t>(r.top) * w + static_cast<size_t>(r.left);
+  const auto rows = static_cast<size_t>(r.bottom - r.top) + 1;
+  const bool fused = schedule::kDownlightFused && !vector_kernels();
+  uint32_t* gain = gain_table_start(width, height);
+  if (gain == nullptr) return false;
+  uint32_t count[101] = {};
+  if (fused) {
+    // Made per call, unlike the full variant's: static ones would move the full variant's
+    // tables out of the reach of one base register on 32-bit ARM.
+    const auto fade = per_channel(Fade(50));
+    const auto rules = downlight_rules();
+    // The level table, where the schedule reads one, in the gain table's memory, as in the full
+    // variant.
+    auto* level = reinterpret_cast<uint8_t*>(gain);
+    if (schedule::kLevelsFromTable) make_level_table(level);
+    for (size_t i = 0; i < n; ++i) {
+      const Rgb c = fade(channels_of(src[i]));
+      const auto luma = static_cast<uint32_t>(218 * c.r + 732 * c.g + 74 * c.b);
+      ++count[schedule::kLevelsFromTable ? level[luma] : level_of(luma)];
+    }
+    gain_table_finish(gain, count, width, height);
+    for (size_t y = 0; y < rows; ++y) {
+      const size_t from = first + y * w;
+      for (size_t i = from; i < from + columns; ++i) {
+        const uint32_t p = src[i];
+        if (mask[i] == 1) {
+          const uint32_t faded = pack(p, fade(channels_of(p)));
+          dst[i] = pack(p, rules(gained(faded, gain[half_luma_of(faded)])));
+        } else {
+          dst[i] = p;
+        }
+      }
+    }
+    fx_free(gain);
+    return true;
+  }
+  const size_t piece = std::max(std::min(n, kDownlightPiece), columns);
+  auto* buf = static_cast<uint32_t*>(fx_malloc(static_cast<uint32_t>(piece), 4));
+  if (buf == nullptr) {
+    fx_free(gain);
+    return false;
+  }
+  // The faded pass as the full variant makes it, on a piece as an image one row high.
+  const auto fade_piece = [](const uint32_t* in, uint32_t* out, size_t m) {
+    fx_control_fadedcolor_all(in, out, static_cast<int32_t>(m), 1, 50);
+  };
+  for (size_t start = 0; start < n; start += piece) {
+    const size_t m = std::min(piece, n - start);
+    fade_piece(src + start, buf, m);
+    add_levels(buf, m, count, gain);
+  }
+  // NEON's mapping reads the table's words (build_gain_words), the others its gains.
+  gain_table_finish(gain, count, width, height,
+                    neon_kernels() ? TableForm::kWords : TableForm::kGains);
+  const size_t rows_a_piece = piece / columns;
+  for (size_t y = 0; y < rows; y += rows_a_piece) {
+    const size_t k = std::min(rows_a_piece, rows - y);
+    for (size_t j = 0; j < k; ++j) {
+      fx_memcpy(buf + j * columns, src + first + (y + j) * w, static_cast<uint32_t>(columns * 4));
+    }
+    const size_t m = k * columns;
+    fade_piece(buf, buf, m);
+    map_by_gains(buf, buf, m, gain);
+    for_each_pixel(buf, buf, static_cast<int32_t>(m), 1, downlight_tail(), kernel::downlight_tail);
+    for (size_t j = 0; j < k; ++j) {
+      pick_row(buf + j * columns, src, mask, dst, first + (y + j) * w, columns);
+    }
+  }
+  fx_free(buf);
+  fx_free(gain);
+  return true;
+}
+
 template <class Rule, class Kernel>
 void full_look(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height, const Rule& rule,
                const Kernel& kernel) {
@@ -336,11 +427,18 @@ void fx_apply_sunshine_partial(const uint32_t* src, const uint8_t* mask, uint32_
                         pfx::kernel::sunshine);
 }
 
+// The rectangle alone where the picture is large enough for auto adjust's gain table (the look
+// then needs no scratch image); through a scratch image otherwise.
 void fx_apply_downlight_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                                 int32_t width, int32_t height, int32_t left, int32_t right,
                                 int32_t top, int32_t bottom) {
-  pfx::composite_preset(fx_apply_downlight, src, mask, dst, width, height,
-                        {left, right, top, bottom});
+  const pfx::Rect bounds{left, right, top, bottom};
+  if (pfx::partial_args_ok(src, mask, dst, width, height, bounds) && pfx::is_region(bounds)) {
+    const pfx::Rect r = pfx::clip_to_image(bounds, width, height);
+    if (r.left > r.right || r.top > r.bottom) return;
+    if (pfx::downlight_partial(src, mask, dst, width, height, r)) return;
+  }
+  pfx::composite_preset(fx_apply_downlight, src, mask, dst, width, height, bounds);
 }
 
 void fx_apply_bluewash_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst,

@@ -175,6 +175,44 @@ TEST_P(AutoAdjustPaths, DownlightWithTheGainTableMatchesThePortablePath) {
   EXPECT_EQ(in_place, want);
 }
 
+// Downlight's partial variant on images with the gain table, which it makes without a scratch
+// image: rectangles spanning the picture (two pieces of its counting pass and of its rectangle's
+// rows), inner ones and a single column, a mask of 0, 1 and 2, out of place and in place, against
+// the full look composited by the rule on the portable path.
+TEST_P(AutoAdjustPaths, DownlightPartialIsTheFullLookInItsRectangle) {
+  constexpr int32_t W = 362, H = 363;
+  const Pixels img = pfx::test::random_image(W, H, 33);
+  std::mt19937 rng(8);
+  std::vector<uint8_t> mask(img.size());
+  for (uint8_t& m : mask) m = static_cast<uint8_t>(rng() % 3);
+  pfx::force_simd_path(pfx::SimdPath::kPortable);
+  Pixels full(img.size());
+  fx_apply_downlight(img.data(), full.data(), W, H);
+  pfx::force_simd_path(GetParam());
+  struct Box {
+    int32_t left, right, top, bottom;
+  };
+  for (const Box b : {Box{0, W - 1, 0, H - 1}, Box{17, 300, 5, 361}, Box{200, 200, 0, H - 1}}) {
+    Pixels want(img.size(), kUntouched), in_place = img;
+    for (int32_t y = b.top; y <= b.bottom; ++y) {
+      for (int32_t x = b.left; x <= b.right; ++x) {
+        const size_t i = static_cast<size_t>(y) * W + static_cast<size_t>(x);
+        want[i] = mask[i] == 1 ? full[i] : img[i];
+      }
+    }
+    Pixels out(img.size(), kUntouched);
+    fx_apply_downlight_partial(img.data(), mask.data(), out.data(), W, H, b.left, b.right, b.top,
+                               b.bottom);
+    EXPECT_EQ(out, want) << b.left << " " << b.right << " " << b.top << " " << b.bottom;
+    fx_apply_downlight_partial(in_place.data(), mask.data(), in_place.data(), W, H, b.left, b.right,
+                               b.top, b.bottom);
+    for (size_t i = 0; i < img.size(); ++i) {
+      if (want[i] == kUntouched) want[i] = img[i];
+    }
+    EXPECT_EQ(in_place, want);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, AutoAdjustPaths, pfx::test::every_path(), pfx::test::path_name);
 
 }  // namespace
