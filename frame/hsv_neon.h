@@ -23,15 +23,16 @@ namespace pfx::neon {
   // A correctly rounded quotient truncates to the floor (frame/hsv.h, divided_reciprocal).
   return vcvtq_u32_f32(vdivq_f32(vdupq_n_f32(65536.0f), vcvtq_f32_u32(i)));
 #else
-  // The estimate and one Newton step, scaled by 65536 and truncated, give the floor or one
-  // less (the step approaches 1 / i from below, and any rounding above it stays short of the
-  // next whole number); one more is right when (q + 1) i still fits 65536. tests/hsv_test.cpp
-  // runs every i through it.
+  // The estimate and two Newton steps, scaled by 65536 and truncated. Each step approaches 1 / i
+  // from below and the second leaves it within 2^-22 of it, short of the 1 / i that separates
+  // 65536 / i from the next whole number; for i a power of two the two steps reach 1 / i exactly
+  // (the estimate of 1 is 511 / 512, the steps' products exact). tests/hsv_test.cpp runs every
+  // i through it.
   const float32x4_t x = vcvtq_f32_u32(i);
   float32x4_t e = vrecpeq_f32(x);
   e = vmulq_f32(e, vrecpsq_f32(x, e));
-  const uint32x4_t q = vcvtq_n_u32_f32(e, 16);
-  return vsubq_u32(q, vcleq_u32(vmlaq_u32(i, q, i), vdupq_n_u32(65536)));
+  e = vmulq_f32(e, vrecpsq_f32(x, e));
+  return vcvtq_n_u32_f32(e, 16);
 #endif
 }
 
@@ -90,6 +91,20 @@ struct Hsv8 {
   return vsubq_s16(h, vandq_s16(vreinterpretq_s16_u16(vcgeq_s16(h, full)), full));
 }
 
+// Each channel of a block the one of the candidates v, x (q or t) and p its sector (0..5) names:
+// channel byte j of candidate k is byte 8 k + j of the three registers, and each sector's choice
+// per channel comes from a table of 8 k.
+[[gnu::always_inline]] inline Rgb8 picked(const uint8x8x3_t& candidates, uint8x8_t sector) {
+  const uint8x8_t lane = vcreate_u8(0x0706050403020100u);
+  // Sectors 0..5: red v q p p t v, green t v v q p p, blue p p t v v q.
+  const uint8x8_t red_pick = vcreate_u8(0x0000000810100800u);
+  const uint8x8_t green_pick = vcreate_u8(0x0000101008000008u);
+  const uint8x8_t blue_pick = vcreate_u8(0x0000080000081010u);
+  return {vtbl3_u8(candidates, vadd_u8(vtbl1_u8(red_pick, sector), lane)),
+          vtbl3_u8(candidates, vadd_u8(vtbl1_u8(green_pick, sector), lane)),
+          vtbl3_u8(candidates, vadd_u8(vtbl1_u8(blue_pick, sector), lane))};
+}
+
 // Back to colour for hues 0..359: the sector and fraction of 1092 h, then p, q and t, each
 // fixtoi(v (65536 - k)) = v - ((v k + 32767) >> 16) for its k, and each channel the one of v,
 // q, p and t its sector names (frame/hsv.h). A grey (s = 0) gets v in every channel, as the
@@ -119,18 +134,67 @@ struct Hsv8 {
                                         vaddhn_u32(vmull_u16(v_hi, vget_high_u16(k)), half));
     return vsub_u8(hsv.v, vmovn_u16(cut));
   };
-  // Candidates in the order v, x, p: channel byte j of candidate k is byte 8 k + j of the three
-  // registers, and each sector's choice per channel comes from a table of 8 k.
   const uint8x8x3_t candidates{{hsv.v, scaled(kx), scaled(hsv.s16)}};
-  const uint8x8_t sector = vmovn_u16(sector16);
-  const uint8x8_t lane = vcreate_u8(0x0706050403020100u);
-  // Sectors 0..5: red v q p p t v, green t v v q p p, blue p p t v v q.
-  const uint8x8_t red_pick = vcreate_u8(0x0000000810100800u);
-  const uint8x8_t green_pick = vcreate_u8(0x0000101008000008u);
-  const uint8x8_t blue_pick = vcreate_u8(0x0000080000081010u);
-  return {vtbl3_u8(candidates, vadd_u8(vtbl1_u8(red_pick, sector), lane)),
-          vtbl3_u8(candidates, vadd_u8(vtbl1_u8(green_pick, sector), lane)),
-          vtbl3_u8(candidates, vadd_u8(vtbl1_u8(blue_pick, sector), lane))};
+  return picked(candidates, vmovn_u16(sector16));
+}
+
+// The round trip of to_hsv and to_rgb with the value replaced by new_value(value), for soft
+// glow: the same channels for every colour and every new value, with the way back taking what it
+// can from the way there and every step but the reciprocals in 16-bit lanes.
+template <class NewValue>
+[[gnu::always_inline]] inline Rgb8 revalued(const Rgb8& c, const NewValue& new_value) {
+  const uint8x8_t mx = vmax_u8(vmax_u8(c.r, c.g), c.b);
+  const uint8x8_t d = vsub_u8(mx, vmin_u8(vmin_u8(c.r, c.g), c.b));
+  const uint16x8_t d16 = vmovl_u8(d), mx16 = vmovl_u8(mx);
+  const uint32x4_t d_lo = vmovl_u16(vget_low_u16(d16)), d_hi = vmovl_u16(vget_high_u16(d16));
+  const uint32x4_t s_lo = vmulq_u32(reciprocal(vmovl_u16(vget_low_u16(mx16))), d_lo);
+  const uint32x4_t s_hi = vmulq_u32(reciprocal(vmovl_u16(vget_high_u16(mx16))), d_hi);
+  const uint16x8_t s4 = vcombine_u16(vshrn_n_u32(s_lo, 4), vshrn_n_u32(s_hi, 4));
+  const uint16x8_t s16 = vcombine_u16(vqmovn_u32(s_lo), vqmovn_u32(s_hi));
+
+  // The hue: the sector start of the largest channel plus fixtoi(60 floor(65536 / d) e), e the
+  // difference of the other two, which is (2 (30 e) r + 32768) >> 16, the rounding doubling
+  // multiply-high of 30 e by the reciprocal r. r held to 32767 gives the same for d = 2 (the
+  // product's 60 e stays far from a half) and half of it for d = 1 (30 e for 60 e), which is
+  // doubled by a shift of 2 - d held to 0 (for d = 0, e and the hue are 0).
+  const uint8x8_t red = vceq_u8(c.r, mx), green = vceq_u8(c.g, mx);
+  const uint8x8_t a = vbsl_u8(red, c.g, vbsl_u8(green, c.b, c.r));
+  const uint8x8_t b = vbsl_u8(red, c.b, vbsl_u8(green, c.r, c.g));
+  const int16x8_t r = vcombine_s16(vqmovn_s32(vreinterpretq_s32_u32(reciprocal(d_lo))),
+                                   vqmovn_s32(vreinterpretq_s32_u32(reciprocal(d_hi))));
+  const int16x4_t k = constants(30, 546, 1092, 360);
+  int16x8_t y = vqrdmulhq_s16(vmulq_lane_s16(vreinterpretq_s16_u16(vsubl_u8(a, b)), k, 0), r);
+  y = vshlq_s16(y, vreinterpretq_s16_u16(vqsubq_u16(vdupq_n_u16(2), d16)));
+  const uint8x8_t third = vdup_n_u8(120);
+  const uint8x8_t start = vbic_u8(vadd_u8(third, vbic_u8(third, green)), red);
+  int16x8_t h = vreinterpretq_s16_u16(vaddw_u8(vreinterpretq_u16_s16(y), start));
+  // Below zero only for red: 360 added.
+  h = vmlsq_lane_s16(h, vshrq_n_s16(h, 15), k, 3);
+
+  // Back: the sector (1092 h) >> 16 as the doubling multiply-high by 546, its fraction f the low
+  // half of 1092 h. q takes f >> 4 in the odd sectors, t (65536 - f) >> 4 in the even ones, which
+  // is (~f + 1) >> 4 worked out in 17 bits by the halving add; in the odd ones the halving add
+  // gives (f + 1) >> 4, the same, for f is a multiple of 4.
+  const uint16x8_t sector = vreinterpretq_u16_s16(vqdmulhq_lane_s16(h, k, 1));
+  const uint16x8_t f = vreinterpretq_u16_s16(vmulq_lane_s16(h, k, 2));
+  const uint16x8_t one = vdupq_n_u16(1);
+  const uint16x8_t odd = vtstq_u16(sector, one);
+  const uint16x8_t w4 = vshrq_n_u16(vhaddq_u16(vmvnq_u16(veorq_u16(f, odd)), one), 3);
+  // (s >> 4) w4 >> 8 reaches 65536 only for t with f = 0 and s = 65536; held to 65535, it gives
+  // the same channel, as s does for p.
+  const uint16x8_t kx =
+      vcombine_u16(vqshrn_n_u32(vmull_u16(vget_low_u16(s4), vget_low_u16(w4)), 8),
+                   vqshrn_n_u32(vmull_u16(vget_high_u16(s4), vget_high_u16(w4)), 8));
+  const uint8x8_t v = new_value(mx);
+  const uint16x8_t v16 = vmovl_u8(v);
+  const uint16x4_t v_lo = vget_low_u16(v16), v_hi = vget_high_u16(v16);
+  const uint32x4_t half = vdupq_n_u32(32767);
+  auto scaled = [&](uint16x8_t k) {
+    const uint16x8_t cut = vcombine_u16(vaddhn_u32(vmull_u16(v_lo, vget_low_u16(k)), half),
+                                        vaddhn_u32(vmull_u16(v_hi, vget_high_u16(k)), half));
+    return vsub_u8(v, vmovn_u16(cut));
+  };
+  return picked({{v, scaled(kx), scaled(s16)}}, vmovn_u16(sector));
 }
 
 }  // namespace pfx::neon
