@@ -49,15 +49,32 @@ namespace {
   return vqshrun_n_s16(vqdmulhq_lane_s16(x, k, 2), 5);
 }
 
+// The block's blurred colours c glowed and stored at o with src's alpha; with a mask m, only where
+// its byte is 1 (src's colour elsewhere).
+[[gnu::always_inline]] inline void store_glowed(Rgb8 c, const uint32_t* src, uint32_t* o,
+                                                const uint8_t* m, int16x4_t k, int16x8_t base,
+                                                const RevalueConstants& kc) {
+  c = revalued(
+      c, [&](uint8x8_t v) { return curved(v, k, base); }, kc);
+  uint8x8x4_t result = vld4_u8(reinterpret_cast<const uint8_t*>(src));
+  if (m != nullptr) {
+    const uint8x8_t selected = vceq_u8(vld1_u8(m), vdup_n_u8(1));
+    c = {vbsl_u8(selected, c.r, result.val[2]), vbsl_u8(selected, c.g, result.val[1]),
+         vbsl_u8(selected, c.b, result.val[0])};
+  }
+  result.val[2] = c.r, result.val[1] = c.g, result.val[0] = c.b;
+  vst4_u8(reinterpret_cast<uint8_t*>(o), result);
+}
+
 }  // namespace
 
 __attribute__((optimize("no-schedule-insns"))) size_t glow_kernel(
     const uint32_t* above, const uint32_t* row, const uint32_t* below, uint32_t* out,
     const uint8_t* mask, size_t begin, size_t end, int32_t level) {
   if (level < 0 || level > 100 || end - begin < 8) return 0;
-  const int16x4_t k = constants(3641, static_cast<int16_t>(level), 20972, 4);
-  const int16x8_t base = vdupq_n_s16(12800);
-  const uint8x8_t one = vdup_n_u8(1);
+  const int16x4_t k = held(constants(3641, static_cast<int16_t>(level), 20972, 4));
+  const int16x8_t base = held(vdupq_n_s16(12800));
+  const RevalueConstants kc;
   uint16x8_t prev[3];
   // The sums of columns x - 1 and x in the last two lanes, as a block before would leave them.
   auto start_at = [&](size_t x) __attribute__((always_inline)) {
@@ -80,17 +97,9 @@ __attribute__((optimize("no-schedule-insns"))) size_t glow_kernel(
     Rgb8 c{blurred(prev[0], next[0], k), blurred(prev[1], next[1], k),
            blurred(prev[2], next[2], k)};
     for (int j = 0; j < 3; ++j) prev[j] = next[j];
-    c = revalued(c, [&](uint8x8_t v) { return curved(v, k, base); });
-    uint8x8x4_t result = vld4_u8(reinterpret_cast<const uint8_t*>(src));
+    store_glowed(c, src, o, m, k, base, kc);
     src += 8;
-    if (m != nullptr) {
-      const uint8x8_t selected = vceq_u8(vld1_u8(m), one);
-      m += 8;
-      c = {vbsl_u8(selected, c.r, result.val[2]), vbsl_u8(selected, c.g, result.val[1]),
-           vbsl_u8(selected, c.b, result.val[0])};
-    }
-    result.val[2] = c.r, result.val[1] = c.g, result.val[0] = c.b;
-    vst4_u8(reinterpret_cast<uint8_t*>(o), result);
+    if (m != nullptr) m += 8;
     o += 8;
   };
   start_at(begin);
@@ -104,6 +113,26 @@ __attribute__((optimize("no-schedule-insns"))) size_t glow_kernel(
     point_at(end - 8);
     block();
   }
+  return end - begin;
+}
+
+size_t glow_row_kernel(const uint32_t* row, uint32_t* out, const uint8_t* mask, size_t begin,
+                       size_t end, int32_t level) {
+  if (level < 0 || level > 100 || end - begin < 8) return 0;
+  const int16x4_t k = held(constants(3641, static_cast<int16_t>(level), 20972, 4));
+  const int16x8_t base = held(vdupq_n_s16(12800));
+  const RevalueConstants kc;
+  auto block = [&](size_t x) __attribute__((always_inline)) {
+    const uint8x8x4_t px = vld4_u8(reinterpret_cast<const uint8_t*>(row + x));
+    store_glowed({px.val[2], px.val[1], px.val[0]}, row + x, out + x,
+                 mask != nullptr ? mask + x : nullptr, k, base, kc);
+  };
+  size_t x = begin;
+  for (; end - x >= 8; x += 8) block(x);
+  // The last columns as one more block ending at end, unless out is the row itself (in place,
+  // an image too small to save its rows), whose pixels already made must not be made again.
+  if (x == end || out == row) return x - begin;
+  block(end - 8);
   return end - begin;
 }
 

@@ -58,4 +58,7 @@ constexpr bool kChainSumsByImmediate = true;
 // here, as on armv7.
 constexpr bool kDownlightFused = true;
 
+// The NEON kernels' constants made once before their loops and kept in registers, of which there
+// are thirty-two (frame/hsv_neon.h, held): GCC would load or make them again in every block.
+constexpr bool kNeonConstantsHeld = true;
 }  // namespace pfx::schedule

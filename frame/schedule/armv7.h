@@ -80,4 +80,7 @@ constexpr bool kChainSumsByImmediate = false;
 // five, each handing its channels on in registers (94.0 -> 79.3 instructions a pixel).
 constexpr bool kDownlightFused = true;
 
+// The NEON kernels' constants left to GCC, which makes them again where they are used: held in
+// the sixteen q registers they would push the kernels' values onto the stack.
+constexpr bool kNeonConstantsHeld = false;
 }  // namespace pfx::schedule
