@@ -187,8 +187,7 @@ template <class NewValue>
 [[gnu::always_inline]] inline Rgb8 revalued(const Rgb8& c, const NewValue& new_value,
                                             const RevalueConstants& kc) {
   const uint8x8_t mx = vmax_u8(vmax_u8(c.r, c.g), c.b);
-  const uint8x8_t d = vsub_u8(mx, vmin_u8(vmin_u8(c.r, c.g), c.b));
-  const uint16x8_t d16 = vmovl_u8(d), mx16 = vmovl_u8(mx);
+  const uint16x8_t d16 = vsubl_u8(mx, vmin_u8(vmin_u8(c.r, c.g), c.b)), mx16 = vmovl_u8(mx);
   const uint32x4_t d_lo = vmovl_u16(vget_low_u16(d16)), d_hi = vmovl_u16(vget_high_u16(d16));
   const uint32x4_t s_lo = vmulq_u32(reciprocal(vmovl_u16(vget_low_u16(mx16))), d_lo);
   const uint32x4_t s_hi = vmulq_u32(reciprocal(vmovl_u16(vget_high_u16(mx16))), d_hi);

@@ -7,6 +7,7 @@
 
 #include "frame/hsv_neon.h"
 #include "frame/neon.h"
+#include "frame/schedule.h"
 #include "looks/softglow_kernel.h"
 
 namespace pfx::neon {
@@ -68,10 +69,14 @@ namespace {
 
 }  // namespace
 
-__attribute__((optimize("no-schedule-insns"))) size_t glow_kernel(
+// Whether the kernel's loop has a mask: known (one copy of the loop with it and one without, so
+// that the blocks do not test it) or tested in each block (schedule::kNeonLoopsPerMask).
+enum class Mask { kNone, kSome, kTested };
+
+template <Mask kMask>
+[[gnu::noinline]] __attribute__((optimize("no-schedule-insns"))) size_t glow_blocks(
     const uint32_t* above, const uint32_t* row, const uint32_t* below, uint32_t* out,
     const uint8_t* mask, size_t begin, size_t end, int32_t level) {
-  if (level < 0 || level > 100 || end - begin < 8) return 0;
   const int16x4_t k = held(constants(3641, static_cast<int16_t>(level), 20972, 4));
   const int16x8_t base = held(vdupq_n_s16(12800));
   const RevalueConstants kc;
@@ -88,7 +93,7 @@ __attribute__((optimize("no-schedule-insns"))) size_t glow_kernel(
   const uint8_t* m;
   auto point_at = [&](size_t x) __attribute__((always_inline)) {
     a = above + x + 1, r = row + x + 1, b = below + x + 1, src = row + x, o = out + x;
-    m = mask != nullptr ? mask + x : nullptr;
+    m = kMask == Mask::kNone || (kMask == Mask::kTested && mask == nullptr) ? nullptr : mask + x;
   };
   auto block = [&]() __attribute__((always_inline)) {
     uint16x8_t next[3];
@@ -99,7 +104,7 @@ __attribute__((optimize("no-schedule-insns"))) size_t glow_kernel(
     for (int j = 0; j < 3; ++j) prev[j] = next[j];
     store_glowed(c, src, o, m, k, base, kc);
     src += 8;
-    if (m != nullptr) m += 8;
+    if (kMask == Mask::kSome || (kMask == Mask::kTested && m != nullptr)) m += 8;
     o += 8;
   };
   start_at(begin);
@@ -114,6 +119,17 @@ __attribute__((optimize("no-schedule-insns"))) size_t glow_kernel(
     block();
   }
   return end - begin;
+}
+
+size_t glow_kernel(const uint32_t* above, const uint32_t* row, const uint32_t* below, uint32_t* out,
+                   const uint8_t* mask, size_t begin, size_t end, int32_t level) {
+  if (level < 0 || level > 100 || end - begin < 8) return 0;
+  if constexpr (!schedule::kNeonLoopsPerMask) {
+    return glow_blocks<Mask::kTested>(above, row, below, out, mask, begin, end, level);
+  }
+  return mask != nullptr
+             ? glow_blocks<Mask::kSome>(above, row, below, out, mask, begin, end, level)
+             : glow_blocks<Mask::kNone>(above, row, below, out, mask, begin, end, level);
 }
 
 size_t glow_row_kernel(const uint32_t* row, uint32_t* out, const uint8_t* mask, size_t begin,
