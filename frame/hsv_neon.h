@@ -24,11 +24,11 @@ namespace pfx::neon {
   // A correctly rounded quotient truncates to the floor (frame/hsv.h, divided_reciprocal).
   return vcvtq_u32_f32(vdivq_f32(vdupq_n_f32(65536.0f), vcvtq_f32_u32(i)));
 #else
-  // The estimate and two Newton steps, scaled by 65536 and truncated. Each step approaches 1 / i
-  // from below and the second leaves it within 2^-22 of it, short of the 1 / i that separates
-  // 65536 / i from the next whole number; for i a power of two the two steps reach 1 / i exactly
-  // (the estimate of 1 is 511 / 512, the steps' products exact). tests/hsv_test.cpp runs every
-  // i through it.
+  // The estimate and two Newton steps, scaled by 65536 and truncated. After the second the
+  // quotient is off by a few roundings of a float (a relative 2^-22, under 2^-6 / i once scaled),
+  // well inside the 1 / i that separates 65536 / i from the whole numbers around it; for i a power
+  // of two the steps reach 1 / i exactly (the estimate of 1 is 511 / 512, the steps' products
+  // exact, fused or not). tests/hsv_test.cpp runs every i through it.
   const float32x4_t x = vcvtq_f32_u32(i);
   float32x4_t e = vrecpeq_f32(x);
   e = vmulq_f32(e, vrecpsq_f32(x, e));
