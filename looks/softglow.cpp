@@ -231,10 +231,16 @@ void glow_in(SourceRows& source, uint32_t* dst, const uint8_t* mask, int32_t wid
       const size_t xs = static_cast<size_t>(x);
       if (row_mask != nullptr && row_mask[xs] != 1) return;
       const uint32_t p = rows.row[xs];
-      out[xs] = glow_colour<kForm>(p, red_of(p), green_of(p), blue_of(p), table);
+      out[xs] = glow_colour<HsvForm::kBranches>(p, red_of(p), green_of(p), blue_of(p), table);
     };
     if (y < 1 || y >= height - 1) {
-      for (int32_t x = r.left; x <= r.right; ++x) edge(x);
+      int32_t x = r.left;
+      if (neon_kernels()) {
+        const size_t xs = static_cast<size_t>(x);
+        x += static_cast<int32_t>(neon::glow_row_kernel(
+            rows.row, out, row_mask, xs, static_cast<size_t>(r.right) + 1, curve.level()));
+      }
+      for (; x <= r.right; ++x) edge(x);
       continue;
     }
     // Interior columns 1 .. width - 2 of this row, within the rectangle.

@@ -16,4 +16,9 @@ namespace pfx::neon {
 PFX_NEON_KERNEL(size_t glow_kernel(const uint32_t*, const uint32_t*, const uint32_t*, uint32_t*,
                                    const uint8_t*, size_t, size_t, int32_t))
 
+// The same for a row whose pixels are not blurred (the image's first and last): columns
+// begin .. end - 1 of row glowed as they are.
+PFX_NEON_KERNEL(size_t glow_row_kernel(const uint32_t*, uint32_t*, const uint8_t*, size_t, size_t,
+                                       int32_t))
+
 }  // namespace pfx::neon

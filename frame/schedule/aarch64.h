@@ -71,4 +71,10 @@ constexpr bool kChainSumsInHalves = false;
 // mapping through the table's words).
 constexpr bool kDownlightFusedNeon = true;
 
+// The NEON kernels' constants made once before their loops and kept in registers, of which there
+// are thirty-two (frame/hsv_neon.h, held): GCC would load or make them again in every block.
+constexpr bool kNeonConstantsHeld = true;
+// Soft glow's NEON loop in two copies, with the mask and without, so that its blocks do not test
+// it (19.67 -> 19.30 instructions a pixel).
+constexpr bool kNeonLoopsPerMask = true;
 }  // namespace pfx::schedule

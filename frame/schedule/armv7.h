@@ -98,4 +98,10 @@ constexpr bool kChainSumsInHalves = true;
 // mapping through the table's words).
 constexpr bool kDownlightFusedNeon = true;
 
+// The NEON kernels' constants left to GCC, which makes them again where they are used: held in
+// the sixteen q registers they would push the kernels' values onto the stack.
+constexpr bool kNeonConstantsHeld = false;
+// Soft glow's NEON loop tests the mask in each block: in two copies GCC allocates the sixteen q
+// registers worse (20.52 -> 21.38 instructions a pixel).
+constexpr bool kNeonLoopsPerMask = false;
 }  // namespace pfx::schedule
