@@ -59,13 +59,20 @@ TEST(PresetLooks, EachLookIsItsChainOfPasses) {
       {fx_apply_yellowglow,
        {fade(50), temperature(12), exposure(13), saturation(8), gains(13, 14, 9), contrast(13)}},
   };
-  for (const auto& [w, h] : {std::pair{61, 37}, std::pair{160, 151}}) {
-    const Pixels img = pfx::test::random_image(w, h, 21);
-    for (const auto& l : kLooks) {
-      Pixels fused(img.size()), passes = img;
-      l.look(img.data(), fused.data(), w, h);
-      for (const Pass& pass : l.passes) pass(passes.data(), w, h);
-      EXPECT_EQ(fused, passes);
+  // 330 x 200 is past the size where auto adjust maps through its gain table, which downlight's
+  // fused passes share; the narrowed copy's channels (64..127) make the gains large enough that
+  // the full-scale test acts.
+  for (const auto& [w, h] : {std::pair{61, 37}, std::pair{160, 151}, std::pair{330, 200}}) {
+    const Pixels random = pfx::test::random_image(w, h, 21);
+    Pixels narrowed = random;
+    for (uint32_t& p : narrowed) p = (p & 0xFF000000u) | (((p >> 2) & 0x3F3F3Fu) + 0x404040u);
+    for (const Pixels& img : {random, narrowed}) {
+      for (const auto& l : kLooks) {
+        Pixels fused(img.size()), passes = img;
+        l.look(img.data(), fused.data(), w, h);
+        for (const Pass& pass : l.passes) pass(passes.data(), w, h);
+        EXPECT_EQ(fused, passes) << w << " x " << h;
+      }
     }
   }
 }
