@@ -139,18 +139,6 @@ void make_level_table(uint8_t* level) {
 
 namespace {
 
-// luma_of with the core's 16-bit lanes where it has them (ARMv6 on, NEON or not): red and blue
-// taken out together and weighed in one dual multiply-add, 4 instructions in place of 6.
-inline uint32_t luma_by_lanes(uint32_t p) {
-#if defined(__ARM_FEATURE_SIMD32)
-  constexpr int32_t kRedBlue = 218 << 16 | 74;
-  const auto rb = static_cast<int32_t>(__uxtb16(p));
-  return static_cast<uint32_t>(__smuad(rb, kRedBlue)) + 732u * static_cast<uint32_t>(green_of(p));
-#else
-  return luma_of(p);
-#endif
-}
-
 // The words after the level table in the scratch: two histograms of level pairs.
 constexpr size_t kPairsOffset = (kLumas + 3) / 4;
 constexpr uint32_t kPairs = kLevels * kLevels;
@@ -173,15 +161,7 @@ void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels
   }
   for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
   for (; i < n; ++i) ++count[level[luma_of(src[i])]];
-  for (uint32_t a = 0; a < kLevels; ++a) {
-    uint32_t sum = 0;
-    for (uint32_t b = 0; b < kLevels; ++b) {
-      const uint32_t both = p0[a * kLevels + b] + p1[a * kLevels + b];
-      sum += both;
-      count[b] += both;
-    }
-    count[a] += sum;
-  }
+  fold_pairs<2>(p0, kPairs, count);
 }
 
 // count_levels without the level table: the kernel, then the plain loop. scratch: room for four

@@ -115,18 +115,22 @@ inline Rgb gained_by_pair(uint32_t p, const GainPair& e) {
           static_cast<int32_t>((b * k) >> 10)};
 }
 
-// half_luma_of with the core's 16-bit lanes where it has them (ARMv6 on, NEON or not): red and
-// blue taken out together and weighed in one dual multiply-add, with one register for their
-// weights.
-inline uint32_t half_luma_by_lanes(uint32_t p) {
+// R r + G g + B b with the core's 16-bit lanes where it has them (ARMv6 on, NEON or not): red
+// and blue taken out together and weighed in one dual multiply-add, with one register for their
+// weights (4 instructions in place of 6).
+template <uint32_t R, uint32_t G, uint32_t B>
+inline uint32_t weighed_by_lanes(uint32_t p) {
 #if defined(__ARM_FEATURE_SIMD32)
-  constexpr int32_t kRedBlue = 109 << 16 | 37;
+  constexpr auto kRedBlue = static_cast<int32_t>(R << 16 | B);
   const auto rb = static_cast<int32_t>(__uxtb16(p));
-  return static_cast<uint32_t>(__smuad(rb, kRedBlue)) + 366u * static_cast<uint32_t>(green_of(p));
+  return static_cast<uint32_t>(__smuad(rb, kRedBlue)) + G * static_cast<uint32_t>(green_of(p));
 #else
-  return half_luma_of(p);
+  return R * static_cast<uint32_t>(red_of(p)) + G * static_cast<uint32_t>(green_of(p)) +
+         B * static_cast<uint32_t>(blue_of(p));
 #endif
 }
+inline uint32_t half_luma_by_lanes(uint32_t p) { return weighed_by_lanes<109, 366, 37>(p); }
+inline uint32_t luma_by_lanes(uint32_t p) { return weighed_by_lanes<218, 732, 74>(p); }
 
 // For a caller that makes the image and counts its levels in one pass, then maps the pixels
 // itself with gained(): gain_table_start() gives memory from fx_malloc (for fx_free) of room for

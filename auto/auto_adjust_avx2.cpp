@@ -73,23 +73,9 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
       const __m256i cell = _mm256_add_epi64(_mm256_mul_epu32(first, levels), second);
       _mm256_store_si256(reinterpret_cast<__m256i*>(index + i / 2), _mm256_add_epi64(cell, copy));
     }
-    for (size_t i = 0; i < m / 2; i += 4) {
-      ++pairs[index[i]];
-      ++pairs[index[i + 1]];
-      ++pairs[index[i + 2]];
-      ++pairs[index[i + 3]];
-    }
+    add_pairs(pairs, index, m / 2);
   }
-  for (uint32_t a = 0; a < kL; ++a) {
-    uint32_t sum = 0;
-    for (uint32_t b = 0; b < kL; ++b) {
-      const uint32_t* cell = pairs + a * kL + b;
-      const uint32_t c = cell[0] + cell[kCells] + cell[2 * kCells] + cell[3 * kCells];
-      sum += c;
-      count[b] += c;
-    }
-    count[a] += sum;
-  }
+  fold_pairs<kSplit>(pairs, kCells, count);
   return whole;
 }
 

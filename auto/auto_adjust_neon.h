@@ -137,22 +137,9 @@ inline size_t count_levels_after(const uint32_t* src, uint32_t* dst, size_t n,
                     vreinterpretq_u32_s32(levels_of(luma8.val[1], by255, scale)));
       vst1q_u32(out, vmlaq_u32(pair.val[1], pair.val[0], levels));
     }
-    for (size_t i = 0; i < m / 2; i += 4) {
-      ++pairs[index[i]];
-      ++pairs[index[i + 1]];
-      ++pairs[index[i + 2]];
-      ++pairs[index[i + 3]];
-    }
+    add_pairs(pairs, index, m / 2);
   }
-  for (uint32_t a = 0; a < kL; ++a) {
-    const uint32_t* row = pairs + a * kL;
-    uint32_t sum = 0;
-    for (uint32_t b = 0; b < kL; ++b) {
-      sum += row[b];
-      count[b] += row[b];
-    }
-    count[a] += sum;
-  }
+  fold_pairs<1>(pairs, 0, count);
   return whole;
 }
 

@@ -13,6 +13,40 @@ namespace pfx {
 
 constexpr int32_t kLightnessLevels = 101;  // lightness levels 0..100
 
+// The counting kernels' histogram of level pairs: one increment for two neighbouring pixels,
+// at index[i] (first level x kLightnessLevels + second, plus the copy's offset), four at a time.
+// These two are static so that each kernel's file compiles its own copy with its own
+// instructions: one copy shared by the linker could hand AVX-512 or NEON code to a plain caller.
+template <class Index>
+static inline void add_pairs(uint32_t* pairs, const Index* index, size_t n) {
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    ++pairs[index[i]];
+    ++pairs[index[i + 1]];
+    ++pairs[index[i + 2]];
+    ++pairs[index[i + 3]];
+  }
+  for (; i < n; ++i) ++pairs[index[i]];
+}
+
+// Adds to count the levels of Copies histograms of level pairs, `stride` words apart: a cell
+// counts its row's level once and its column's once.
+template <uint32_t Copies>
+static inline void fold_pairs(const uint32_t* pairs, uint32_t stride, uint32_t* count) {
+  constexpr auto kL = static_cast<uint32_t>(kLightnessLevels);
+  for (uint32_t a = 0; a < kL; ++a) {
+    uint32_t sum = 0;
+    for (uint32_t b = 0; b < kL; ++b) {
+      const uint32_t* cell = pairs + a * kL + b;
+      uint32_t c = 0;
+      for (uint32_t k = 0; k < Copies; ++k) c += cell[k * stride];
+      sum += c;
+      count[b] += c;
+    }
+    count[a] += sum;
+  }
+}
+
 namespace neon {
 
 // Adds the lightness levels of src[0 .. k) to count (k returned), with room for
