@@ -15,20 +15,28 @@ namespace pfx::x86 {
 // ---- YCbCr ------------------------------------------------------------------------------------
 
 // The sums 77r + 150g + 29b (0..65280, unsigned) and 128b - 43r - 85g, 128r - 107g - 21b
-// (-32640..32640) of the conversion fit 16-bit lanes.
+// (-32640..32640) of the conversion fit 16-bit lanes. They are made from the channel pairs (r, g)
+// and (g, b) as the two bytes of a lane, each pair's two products and their sum in one
+// multiply-and-add of bytes: 150g split as 51g + 99g keeps each pair's weights at most 128 in
+// all, so no pair's sum reaches the instruction's hold at 32767.
 template <class V>
 struct YCbCrSums {
   V y, cb, cr;
 };
 
+// Two byte weights (-128..255 each) of a pair, low byte first, in every 16-bit lane.
+template <class V>
+inline V byte_pair(int32_t low, int32_t high) {
+  return splat16<V>(static_cast<int32_t>((static_cast<uint32_t>(high) & 0xFFu) << 8 |
+                                         (static_cast<uint32_t>(low) & 0xFFu)));
+}
+
 template <class V>
 inline YCbCrSums<V> ycbcr_sums(const Planes<V>& c) {
-  const V y = add16(add16(mullo16(c.r, splat16<V>(77)), mullo16(c.g, splat16<V>(150))),
-                    mullo16(c.b, splat16<V>(29)));
-  const V cb =
-      sub16(sub16(slli16<7>(c.b), mullo16(c.r, splat16<V>(43))), mullo16(c.g, splat16<V>(85)));
-  const V cr =
-      sub16(sub16(slli16<7>(c.r), mullo16(c.g, splat16<V>(107))), mullo16(c.b, splat16<V>(21)));
+  const V rg = or_(c.r, slli16<8>(c.g)), gb = or_(c.g, slli16<8>(c.b));
+  const V y = add16(maddubs16(rg, byte_pair<V>(77, 51)), maddubs16(gb, byte_pair<V>(99, 29)));
+  const V cb = add16(maddubs16(rg, byte_pair<V>(-43, -85)), slli16<7>(c.b));
+  const V cr = add16(maddubs16(gb, byte_pair<V>(-107, -21)), slli16<7>(c.r));
   return {y, cb, cr};
 }
 
@@ -36,14 +44,21 @@ inline YCbCrSums<V> ycbcr_sums(const Planes<V>& c) {
 // 256 as in the NEON rules (adjust/rules_neon.h): (359 cr) >> 8 = cr + ((103 cr) >> 8),
 // y - ((88 cb + 183 cr) >> 8) = y - cr + ((255 - 88 cb + 73 cr) >> 8), (454 cb) >> 8 =
 // 2 cb + ((-58 cb) >> 8). Exact while |cb| and |cr| stay within 188 and |y| within 10300.
-// Floor false: the caller knows no channel falls below 0, and only the top is held.
-template <bool Floor = true, class V>
+// SmallChroma: |cb| is at most 128 (the round trip's own chroma), where (454 cb) >> 8 =
+// cb + ((198 cb) >> 8) saves the doubling. Floor false: the caller knows no channel falls below
+// 0, and only the top is held.
+template <bool Floor = true, bool SmallChroma = false, class V>
 inline void from_ycbcr(Planes<V>& c, V y, V cb, V cr) {
   const V r = add16(add16(y, cr), srai16<8>(mullo16(cr, splat16<V>(103))));
   const V x =
       sub16(add16(splat16<V>(255), mullo16(cr, splat16<V>(73))), mullo16(cb, splat16<V>(88)));
   const V g = add16(sub16(y, cr), srai16<8>(x));
-  const V b = add16(add16(y, slli16<1>(cb)), srai16<8>(mullo16(cb, splat16<V>(-58))));
+  V b;
+  if constexpr (SmallChroma) {
+    b = add16(add16(y, cb), srai16<8>(mullo16(cb, splat16<V>(198))));
+  } else {
+    b = add16(add16(y, slli16<1>(cb)), srai16<8>(mullo16(cb, splat16<V>(-58))));
+  }
   if constexpr (Floor) {
     c = {clamped(r), clamped(g), clamped(b)};
   } else {
@@ -63,7 +78,7 @@ class BrightnessX86 {
 
   void operator()(Planes<V>& c) const {
     const YCbCrSums<V> s = ycbcr_sums(c);
-    from_ycbcr<Floor>(c, add16(srli16<8>(s.y), shift_), srai16<8>(s.cb), srai16<8>(s.cr));
+    from_ycbcr<Floor, true>(c, add16(srli16<8>(s.y), shift_), srai16<8>(s.cb), srai16<8>(s.cr));
   }
 
  private:
@@ -130,6 +145,61 @@ class SaturationX86 {
 
   V rg_, bs_;
 };
+
+#if defined(__AVX512BW__)
+// Saturation below the middle (as SaturationX86 unheld) with the weights scaled by 64, which the
+// callers check fit 16 bits: each channel's sum by 1024 is then the upper half of its 32-bit
+// lane, and one permute of 16-bit lanes takes those halves from both vectors in the order the
+// pack leaves, where the arithmetic shifts and the pack take three instructions. A strength
+// above 511 scales past 32767: its weight then wraps to 64 s - 65536, which takes 65536 c from
+// the sum, so the permute gives the result less c and c is added back.
+template <class V, bool Wraps>
+class SaturationWordsX86 {
+ public:
+  SaturationWordsX86(int32_t red_weight, int32_t green_weight, int32_t blue_weight,
+                     int32_t strength)
+      : rg_(pair(64 * red_weight, 64 * green_weight)),
+        bs_(pair(64 * blue_weight, 64 * strength)),
+        upper_(upper_halves()) {}
+
+  void operator()(Planes<V>& c) const {
+    const V grey_lo = madd16(unpacklo16(c.r, c.g), rg_);
+    const V grey_hi = madd16(unpackhi16(c.r, c.g), rg_);
+    c = {channel(c.b, c.r, grey_lo, grey_hi), channel(c.b, c.g, grey_lo, grey_hi),
+         channel(c.b, c.b, grey_lo, grey_hi)};
+  }
+
+ private:
+  static V pair(int32_t low, int32_t high) {
+    return splat32<V>(static_cast<int32_t>((static_cast<uint32_t>(high) << 16) |
+                                           (static_cast<uint32_t>(low) & 0xFFFFu)));
+  }
+
+  // Lane j of 128-bit lane k: the upper half of 32-bit lane 4k + j of the first vector for j < 4,
+  // of 4k + j - 4 of the second (+32) for the rest.
+  static V upper_halves() {
+    alignas(64) uint16_t ix[32];
+    for (int j = 0; j < 32; ++j) {
+      const int k = j / 8, w = j % 8;
+      ix[j] = static_cast<uint16_t>(w < 4 ? 2 * (4 * k + w) + 1 : 32 + 2 * (4 * k + w - 4) + 1);
+    }
+    return _mm512_load_si512(ix);
+  }
+
+  V channel(V b, V c, V grey_lo, V grey_hi) const {
+    const V lo = add32(grey_lo, madd16(unpacklo16(b, c), bs_));
+    const V hi = add32(grey_hi, madd16(unpackhi16(b, c), bs_));
+    const V v = _mm512_permutex2var_epi16(lo, upper_, hi);
+    if constexpr (Wraps) {
+      return add16(v, c);
+    } else {
+      return v;
+    }
+  }
+
+  V rg_, bs_, upper_;
+};
+#endif
 
 // Contrast, per channel, for any step count d (|d| <= 1000): with a = |c - 128|, the step
 // ((a + 9) * 205) >> 11 (at most 13; the product at most 28085) and m = a + d step (|m| <= 13128)

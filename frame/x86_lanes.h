@@ -48,6 +48,8 @@ inline __m256i add32(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
 inline __m256i mullo16(__m256i a, __m256i b) { return _mm256_mullo_epi16(a, b); }
 inline __m256i mulhiu16(__m256i a, __m256i b) { return _mm256_mulhi_epu16(a, b); }
 inline __m256i madd16(__m256i a, __m256i b) { return _mm256_madd_epi16(a, b); }
+// Unsigned bytes of a by signed bytes of b, each pair's sum in a 16-bit lane (held at +-32767).
+inline __m256i maddubs16(__m256i a, __m256i b) { return _mm256_maddubs_epi16(a, b); }
 inline __m256i mulu32(__m256i a, __m256i b) { return _mm256_mul_epu32(a, b); }
 template <int N>
 inline __m256i srli16(__m256i a) {
@@ -132,6 +134,7 @@ inline __m512i add32(__m512i a, __m512i b) { return _mm512_add_epi32(a, b); }
 inline __m512i mullo16(__m512i a, __m512i b) { return _mm512_mullo_epi16(a, b); }
 inline __m512i mulhiu16(__m512i a, __m512i b) { return _mm512_mulhi_epu16(a, b); }
 inline __m512i madd16(__m512i a, __m512i b) { return _mm512_madd_epi16(a, b); }
+inline __m512i maddubs16(__m512i a, __m512i b) { return _mm512_maddubs_epi16(a, b); }
 inline __m512i mulu32(__m512i a, __m512i b) { return _mm512_mul_epu32(a, b); }
 template <int N>
 inline __m512i srli16(__m512i a) {

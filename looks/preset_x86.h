@@ -3,6 +3,7 @@
 // (looks/preset_avx2.cpp, looks/preset_avx512.cpp).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -26,7 +27,15 @@ auto saturation() {
   constexpr Saturation s(Level);
   constexpr int32_t wr = s.red_weight(), wg = s.green_weight(), wb = s.blue_weight(),
                     strength = s.strength();
+#if defined(__AVX512BW__)
+  if constexpr (sizeof(V) == 64 && strength <= 1024 && 64 * std::max({wr, wg, wb}) <= 32767) {
+    return SaturationWordsX86<V, (64 * strength > 32767)>(wr, wg, wb, strength);
+  } else {
+    return SaturationX86<V, (strength > 1024)>(wr, wg, wb, strength);
+  }
+#else
   return SaturationX86<V, (strength > 1024)>(wr, wg, wb, strength);
+#endif
 }
 
 // The round trip leaves no channel more than the margin below the shift
