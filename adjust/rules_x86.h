@@ -146,60 +146,50 @@ class SaturationX86 {
   V rg_, bs_;
 };
 
-#if defined(__AVX512BW__)
-// Saturation below the middle (as SaturationX86 unheld) with the weights scaled by 64, which the
-// callers check fit 16 bits: each channel's sum by 1024 is then the upper half of its 32-bit
-// lane, and one permute of 16-bit lanes takes those halves from both vectors in the order the
-// pack leaves, where the arithmetic shifts and the pack take three instructions. A strength
-// above 511 scales past 32767: its weight then wraps to 64 s - 65536, which takes 65536 c from
-// the sum, so the permute gives the result less c and c is added back.
-template <class V, bool Wraps>
-class SaturationWordsX86 {
+// Saturation below the middle (as SaturationX86 unheld) without moving lanes: with each weight k
+// split as 4 (k >> 2) + (k & 3), the sum is 4 A + B, A = sum of (k >> 2) c and B = sum of
+// (k & 3) c, and its quotient by 1024 is (A + (B >> 2)) >> 8. The weights and strength sum to at
+// most 1024, so A stays below 65536, and the sum stays below 1024 * 256, so A + (B >> 2) does
+// too: both fit unsigned 16-bit lanes. The small parts (0..3, template arguments) are adds
+// where they can be.
+template <class V, int LowRed, int LowGreen, int LowBlue, int LowStrength>
+class SaturationSplitX86 {
  public:
-  SaturationWordsX86(int32_t red_weight, int32_t green_weight, int32_t blue_weight,
-                     int32_t strength)
-      : rg_(pair(64 * red_weight, 64 * green_weight)),
-        bs_(pair(64 * blue_weight, 64 * strength)),
-        upper_(upper_halves()) {}
+  SaturationSplitX86(int32_t red, int32_t green, int32_t blue, int32_t strength)
+      : r_(splat16<V>(red)),
+        g_(splat16<V>(green)),
+        b_(splat16<V>(blue)),
+        s_(splat16<V>(strength)) {}
 
   void operator()(Planes<V>& c) const {
-    const V grey_lo = madd16(unpacklo16(c.r, c.g), rg_);
-    const V grey_hi = madd16(unpackhi16(c.r, c.g), rg_);
-    c = {channel(c.b, c.r, grey_lo, grey_hi), channel(c.b, c.g, grey_lo, grey_hi),
-         channel(c.b, c.b, grey_lo, grey_hi)};
+    const V high = add16(add16(mullo16(c.r, r_), mullo16(c.g, g_)), mullo16(c.b, b_));
+    const V low = add16(add16(times<LowRed>(c.r), times<LowGreen>(c.g)), times<LowBlue>(c.b));
+    c = {channel(c.r, high, low), channel(c.g, high, low), channel(c.b, high, low)};
   }
 
  private:
-  static V pair(int32_t low, int32_t high) {
-    return splat32<V>(static_cast<int32_t>((static_cast<uint32_t>(high) << 16) |
-                                           (static_cast<uint32_t>(low) & 0xFFFFu)));
-  }
-
-  // Lane j of 128-bit lane k: the upper half of 32-bit lane 4k + j of the first vector for j < 4,
-  // of 4k + j - 4 of the second (+32) for the rest.
-  static V upper_halves() {
-    alignas(64) uint16_t ix[32];
-    for (int j = 0; j < 32; ++j) {
-      const int k = j / 8, w = j % 8;
-      ix[j] = static_cast<uint16_t>(w < 4 ? 2 * (4 * k + w) + 1 : 32 + 2 * (4 * k + w - 4) + 1);
-    }
-    return _mm512_load_si512(ix);
-  }
-
-  V channel(V b, V c, V grey_lo, V grey_hi) const {
-    const V lo = add32(grey_lo, madd16(unpacklo16(b, c), bs_));
-    const V hi = add32(grey_hi, madd16(unpackhi16(b, c), bs_));
-    const V v = _mm512_permutex2var_epi16(lo, upper_, hi);
-    if constexpr (Wraps) {
-      return add16(v, c);
-    } else {
+  template <int K>
+  static V times(V v) {
+    static_assert(K >= 0 && K <= 3);
+    if constexpr (K == 0) {
+      return V{};
+    } else if constexpr (K == 1) {
       return v;
+    } else if constexpr (K == 2) {
+      return add16(v, v);
+    } else {
+      return add16(add16(v, v), v);
     }
   }
 
-  V rg_, bs_, upper_;
+  V channel(V c, V high, V low) const {
+    const V a = add16(high, mullo16(c, s_));
+    const V b = add16(low, times<LowStrength>(c));
+    return srli16<8>(add16(a, srli16<2>(b)));
+  }
+
+  V r_, g_, b_, s_;
 };
-#endif
 
 // Contrast, per channel, for any step count d (|d| <= 1000): with a = |c - 128|, the step
 // ((a + 9) * 205) >> 11 (at most 13; the product at most 28085) and m = a + d step (|m| <= 13128)

@@ -263,11 +263,20 @@ struct Chain {
   void operator()(Planes<V>& c) const {
     apply(c, std::index_sequence_for<Rules...>{});
   }
+  // Two blocks, each rule on one and then the other, so that their instructions interleave.
+  template <class V>
+  void operator()(Planes<V>& c, Planes<V>& c2) const {
+    apply(c, c2, std::index_sequence_for<Rules...>{});
+  }
 
  private:
   template <class V, size_t... I>
   void apply(Planes<V>& c, std::index_sequence<I...>) const {
     ((std::get<I>(rules_)(c)), ...);
+  }
+  template <class V, size_t... I>
+  void apply(Planes<V>& c, Planes<V>& c2, std::index_sequence<I...>) const {
+    ((std::get<I>(rules_)(c), std::get<I>(rules_)(c2)), ...);
   }
   std::tuple<Rules...> rules_;
 };

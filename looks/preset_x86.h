@@ -3,7 +3,6 @@
 // (looks/preset_avx2.cpp, looks/preset_avx512.cpp).
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -27,15 +26,12 @@ auto saturation() {
   constexpr Saturation s(Level);
   constexpr int32_t wr = s.red_weight(), wg = s.green_weight(), wb = s.blue_weight(),
                     strength = s.strength();
-#if defined(__AVX512BW__)
-  if constexpr (sizeof(V) == 64 && strength <= 1024 && 64 * std::max({wr, wg, wb}) <= 32767) {
-    return SaturationWordsX86<V, (64 * strength > 32767)>(wr, wg, wb, strength);
+  if constexpr (strength <= 1024) {
+    return SaturationSplitX86<V, (wr & 3), (wg & 3), (wb & 3), (strength & 3)>(
+        wr >> 2, wg >> 2, wb >> 2, strength >> 2);
   } else {
-    return SaturationX86<V, (strength > 1024)>(wr, wg, wb, strength);
+    return SaturationX86<V, true>(wr, wg, wb, strength);
   }
-#else
-  return SaturationX86<V, (strength > 1024)>(wr, wg, wb, strength);
-#endif
 }
 
 // The round trip leaves no channel more than the margin below the shift
