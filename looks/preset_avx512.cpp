@@ -85,8 +85,7 @@ PFX_VBMI Indexes<V> indexes() {
 }
 
 // run_blocks of frame/x86_lanes.h, with the planes taken out and put back by permutes, two
-// blocks at a time with each rule applied to one and then the other: a block's rules form one
-// long chain of dependent instructions, and the other block's fill the waits.
+// blocks at a time where the schedule says so.
 template <class V>
 struct Permuted {
   const Indexes<V>& ix;
@@ -117,7 +116,7 @@ PFX_VBMI size_t run_permuted(const Run& run, const Block& block) {
   const Permuted<V> p{ix};
   const size_t n = run.n - run.n % kBlock;
   size_t i = 0;
-  for (; i + 2 * kBlock <= n; i += 2 * kBlock) {
+  for (; schedule::kChainBlocksInPairs && i + 2 * kBlock <= n; i += 2 * kBlock) {
     const V lo = _mm512_loadu_si512(run.src + i), hi = _mm512_loadu_si512(run.src + i + kHalf);
     const V lo2 = _mm512_loadu_si512(run.src + i + kBlock);
     const V hi2 = _mm512_loadu_si512(run.src + i + kBlock + kHalf);
@@ -126,7 +125,7 @@ PFX_VBMI size_t run_permuted(const Run& run, const Block& block) {
     p.store(run, i, lo, hi, c);
     p.store(run, i + kBlock, lo2, hi2, c2);
   }
-  if (i < n) {
+  for (; i < n; i += kBlock) {
     const V lo = _mm512_loadu_si512(run.src + i), hi = _mm512_loadu_si512(run.src + i + kHalf);
     x86::Planes<V> c = p.planes(lo, hi);
     block(c);

@@ -73,4 +73,11 @@ constexpr bool kChainSumsByImmediate = false;
 // here, as on armv7.
 constexpr bool kDownlightFused = true;
 
+// The x86-64 kernels of the chains and adjustments (frame/x86_lanes.h, looks/preset_avx512.cpp)
+// two blocks at a time, each rule on one block and then the other: a block's rules are one long
+// chain of dependent instructions, whose waits the other block's fill. Retro at 12 MP on the
+// VBMI path, alternating runs: 10.5 -> 8.4 ms of CPU (3.4x -> 2.6x memcpy) for the same
+// instructions a pixel. Only the x86-64 kernels read it.
+constexpr bool kChainBlocksInPairs = true;
+
 }  // namespace pfx::schedule
