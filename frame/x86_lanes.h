@@ -282,10 +282,15 @@ struct Chain {
   void operator()(Planes<V>& c) const {
     apply(c, std::index_sequence_for<Rules...>{});
   }
-  // Two blocks, each rule on one and then the other, so that their instructions interleave.
+  // Two or three blocks, each rule on one and then the next, so that their instructions
+  // interleave.
   template <class V>
   void operator()(Planes<V>& c, Planes<V>& c2) const {
     apply(c, c2, std::index_sequence_for<Rules...>{});
+  }
+  template <class V>
+  void operator()(Planes<V>& c, Planes<V>& c2, Planes<V>& c3) const {
+    apply(c, c2, c3, std::index_sequence_for<Rules...>{});
   }
 
  private:
@@ -296,6 +301,10 @@ struct Chain {
   template <class V, size_t... I>
   void apply(Planes<V>& c, Planes<V>& c2, std::index_sequence<I...>) const {
     ((std::get<I>(rules_)(c), std::get<I>(rules_)(c2)), ...);
+  }
+  template <class V, size_t... I>
+  void apply(Planes<V>& c, Planes<V>& c2, Planes<V>& c3, std::index_sequence<I...>) const {
+    ((std::get<I>(rules_)(c), std::get<I>(rules_)(c2), std::get<I>(rules_)(c3)), ...);
   }
   std::tuple<Rules...> rules_;
 };

@@ -84,8 +84,8 @@ PFX_VBMI Indexes<V> indexes() {
   return {v(0), v(1), v(2), v(3), v(4), v(5), v(6)};
 }
 
-// run_blocks of frame/x86_lanes.h, with the planes taken out and put back by permutes, two
-// blocks at a time where the schedule says so.
+// run_blocks of frame/x86_lanes.h, with the planes taken out and put back by permutes, three or
+// two blocks at a time where the schedule says so.
 template <class V>
 struct Permuted {
   const Indexes<V>& ix;
@@ -116,6 +116,18 @@ PFX_VBMI size_t run_permuted(const Run& run, const Block& block) {
   const Permuted<V> p{ix};
   const size_t n = run.n - run.n % kBlock;
   size_t i = 0;
+  for (; schedule::kPermutedBlocksInThrees && i + 3 * kBlock <= n; i += 3 * kBlock) {
+    const V lo = _mm512_loadu_si512(run.src + i), hi = _mm512_loadu_si512(run.src + i + kHalf);
+    const V lo2 = _mm512_loadu_si512(run.src + i + kBlock);
+    const V hi2 = _mm512_loadu_si512(run.src + i + kBlock + kHalf);
+    const V lo3 = _mm512_loadu_si512(run.src + i + 2 * kBlock);
+    const V hi3 = _mm512_loadu_si512(run.src + i + 2 * kBlock + kHalf);
+    x86::Planes<V> c = p.planes(lo, hi), c2 = p.planes(lo2, hi2), c3 = p.planes(lo3, hi3);
+    block(c, c2, c3);
+    p.store(run, i, lo, hi, c);
+    p.store(run, i + kBlock, lo2, hi2, c2);
+    p.store(run, i + 2 * kBlock, lo3, hi3, c3);
+  }
   for (; schedule::kChainBlocksInPairs && i + 2 * kBlock <= n; i += 2 * kBlock) {
     const V lo = _mm512_loadu_si512(run.src + i), hi = _mm512_loadu_si512(run.src + i + kHalf);
     const V lo2 = _mm512_loadu_si512(run.src + i + kBlock);

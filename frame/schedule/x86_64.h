@@ -80,4 +80,10 @@ constexpr bool kDownlightFused = true;
 // instructions a pixel. Only the x86-64 kernels read it.
 constexpr bool kChainBlocksInPairs = true;
 
+// The VBMI kernels of the chains (looks/preset_avx512.cpp) three blocks at a time, where their
+// tables leave registers for a third: retro at 12 MP 9.3-9.6 -> 8.7-8.9 ms of CPU against two
+// (alternating runs; 2.9-3.1x -> 2.6-3.0x memcpy). The AVX2 kernels have half the registers and
+// stay at two. Only the x86-64 kernels read it.
+constexpr bool kPermutedBlocksInThrees = true;
+
 }  // namespace pfx::schedule
