@@ -15,20 +15,28 @@ namespace pfx::x86 {
 // ---- YCbCr ------------------------------------------------------------------------------------
 
 // The sums 77r + 150g + 29b (0..65280, unsigned) and 128b - 43r - 85g, 128r - 107g - 21b
-// (-32640..32640) of the conversion fit 16-bit lanes.
+// (-32640..32640) of the conversion fit 16-bit lanes. They are made from the channel pairs (r, g)
+// and (g, b) as the two bytes of a lane, each pair's two products and their sum in one
+// multiply-and-add of bytes: 150g split as 51g + 99g keeps each pair's weights at most 128 in
+// all, so no pair's sum reaches the instruction's hold at 32767.
 template <class V>
 struct YCbCrSums {
   V y, cb, cr;
 };
 
+// Two byte weights (-128..255 each) of a pair, low byte first, in every 16-bit lane.
+template <class V>
+inline V byte_pair(int32_t low, int32_t high) {
+  return splat16<V>(static_cast<int32_t>((static_cast<uint32_t>(high) & 0xFFu) << 8 |
+                                         (static_cast<uint32_t>(low) & 0xFFu)));
+}
+
 template <class V>
 inline YCbCrSums<V> ycbcr_sums(const Planes<V>& c) {
-  const V y = add16(add16(mullo16(c.r, splat16<V>(77)), mullo16(c.g, splat16<V>(150))),
-                    mullo16(c.b, splat16<V>(29)));
-  const V cb =
-      sub16(sub16(slli16<7>(c.b), mullo16(c.r, splat16<V>(43))), mullo16(c.g, splat16<V>(85)));
-  const V cr =
-      sub16(sub16(slli16<7>(c.r), mullo16(c.g, splat16<V>(107))), mullo16(c.b, splat16<V>(21)));
+  const V rg = or_(c.r, slli16<8>(c.g)), gb = or_(c.g, slli16<8>(c.b));
+  const V y = add16(maddubs16(rg, byte_pair<V>(77, 51)), maddubs16(gb, byte_pair<V>(99, 29)));
+  const V cb = add16(maddubs16(rg, byte_pair<V>(-43, -85)), slli16<7>(c.b));
+  const V cr = add16(maddubs16(gb, byte_pair<V>(-107, -21)), slli16<7>(c.r));
   return {y, cb, cr};
 }
 
@@ -36,14 +44,21 @@ inline YCbCrSums<V> ycbcr_sums(const Planes<V>& c) {
 // 256 as in the NEON rules (adjust/rules_neon.h): (359 cr) >> 8 = cr + ((103 cr) >> 8),
 // y - ((88 cb + 183 cr) >> 8) = y - cr + ((255 - 88 cb + 73 cr) >> 8), (454 cb) >> 8 =
 // 2 cb + ((-58 cb) >> 8). Exact while |cb| and |cr| stay within 188 and |y| within 10300.
-// Floor false: the caller knows no channel falls below 0, and only the top is held.
-template <bool Floor = true, class V>
+// SmallChroma: |cb| is at most 128 (the round trip's own chroma), where (454 cb) >> 8 =
+// cb + ((198 cb) >> 8) saves the doubling. Floor false: the caller knows no channel falls below
+// 0, and only the top is held.
+template <bool Floor = true, bool SmallChroma = false, class V>
 inline void from_ycbcr(Planes<V>& c, V y, V cb, V cr) {
   const V r = add16(add16(y, cr), srai16<8>(mullo16(cr, splat16<V>(103))));
   const V x =
       sub16(add16(splat16<V>(255), mullo16(cr, splat16<V>(73))), mullo16(cb, splat16<V>(88)));
   const V g = add16(sub16(y, cr), srai16<8>(x));
-  const V b = add16(add16(y, slli16<1>(cb)), srai16<8>(mullo16(cb, splat16<V>(-58))));
+  V b;
+  if constexpr (SmallChroma) {
+    b = add16(add16(y, cb), srai16<8>(mullo16(cb, splat16<V>(198))));
+  } else {
+    b = add16(add16(y, slli16<1>(cb)), srai16<8>(mullo16(cb, splat16<V>(-58))));
+  }
   if constexpr (Floor) {
     c = {clamped(r), clamped(g), clamped(b)};
   } else {
@@ -63,7 +78,7 @@ class BrightnessX86 {
 
   void operator()(Planes<V>& c) const {
     const YCbCrSums<V> s = ycbcr_sums(c);
-    from_ycbcr<Floor>(c, add16(srli16<8>(s.y), shift_), srai16<8>(s.cb), srai16<8>(s.cr));
+    from_ycbcr<Floor, true>(c, add16(srli16<8>(s.y), shift_), srai16<8>(s.cb), srai16<8>(s.cr));
   }
 
  private:
@@ -129,6 +144,51 @@ class SaturationX86 {
   }
 
   V rg_, bs_;
+};
+
+// Saturation below the middle (as SaturationX86 unheld) without moving lanes: with each weight k
+// split as 4 (k >> 2) + (k & 3), the sum is 4 A + B, A = sum of (k >> 2) c and B = sum of
+// (k & 3) c, and its quotient by 1024 is (A + (B >> 2)) >> 8. The weights and strength sum to at
+// most 1024, so A stays below 65536, and the sum stays below 1024 * 256, so A + (B >> 2) does
+// too: both fit unsigned 16-bit lanes. The small parts (0..3, template arguments) are adds
+// where they can be.
+template <class V, int LowRed, int LowGreen, int LowBlue, int LowStrength>
+class SaturationSplitX86 {
+ public:
+  SaturationSplitX86(int32_t red, int32_t green, int32_t blue, int32_t strength)
+      : r_(splat16<V>(red)),
+        g_(splat16<V>(green)),
+        b_(splat16<V>(blue)),
+        s_(splat16<V>(strength)) {}
+
+  void operator()(Planes<V>& c) const {
+    const V high = add16(add16(mullo16(c.r, r_), mullo16(c.g, g_)), mullo16(c.b, b_));
+    const V low = add16(add16(times<LowRed>(c.r), times<LowGreen>(c.g)), times<LowBlue>(c.b));
+    c = {channel(c.r, high, low), channel(c.g, high, low), channel(c.b, high, low)};
+  }
+
+ private:
+  template <int K>
+  static V times(V v) {
+    static_assert(K >= 0 && K <= 3);
+    if constexpr (K == 0) {
+      return V{};
+    } else if constexpr (K == 1) {
+      return v;
+    } else if constexpr (K == 2) {
+      return add16(v, v);
+    } else {
+      return add16(add16(v, v), v);
+    }
+  }
+
+  V channel(V c, V high, V low) const {
+    const V a = add16(high, mullo16(c, s_));
+    const V b = add16(low, times<LowStrength>(c));
+    return srli16<8>(add16(a, srli16<2>(b)));
+  }
+
+  V r_, g_, b_, s_;
 };
 
 // Contrast, per channel, for any step count d (|d| <= 1000): with a = |c - 128|, the step

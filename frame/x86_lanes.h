@@ -33,6 +33,7 @@
 #include <utility>
 
 #include "frame/kernel.h"
+#include "frame/schedule.h"
 
 namespace pfx::x86 {
 
@@ -48,6 +49,8 @@ inline __m256i add32(__m256i a, __m256i b) { return _mm256_add_epi32(a, b); }
 inline __m256i mullo16(__m256i a, __m256i b) { return _mm256_mullo_epi16(a, b); }
 inline __m256i mulhiu16(__m256i a, __m256i b) { return _mm256_mulhi_epu16(a, b); }
 inline __m256i madd16(__m256i a, __m256i b) { return _mm256_madd_epi16(a, b); }
+// Unsigned bytes of a by signed bytes of b, each pair's sum in a 16-bit lane (held at +-32767).
+inline __m256i maddubs16(__m256i a, __m256i b) { return _mm256_maddubs_epi16(a, b); }
 inline __m256i mulu32(__m256i a, __m256i b) { return _mm256_mul_epu32(a, b); }
 template <int N>
 inline __m256i srli16(__m256i a) {
@@ -132,6 +135,7 @@ inline __m512i add32(__m512i a, __m512i b) { return _mm512_add_epi32(a, b); }
 inline __m512i mullo16(__m512i a, __m512i b) { return _mm512_mullo_epi16(a, b); }
 inline __m512i mulhiu16(__m512i a, __m512i b) { return _mm512_mulhi_epu16(a, b); }
 inline __m512i madd16(__m512i a, __m512i b) { return _mm512_madd_epi16(a, b); }
+inline __m512i maddubs16(__m512i a, __m512i b) { return _mm512_maddubs_epi16(a, b); }
 inline __m512i mulu32(__m512i a, __m512i b) { return _mm512_mul_epu32(a, b); }
 template <int N>
 inline __m512i srli16(__m512i a) {
@@ -232,7 +236,8 @@ inline V packed(V p, const Planes<V>& c) {
 
 // Runs block(Planes<V>&) over the run in blocks of two vectors of pixels and returns how many
 // pixels it did; alpha passes through. With a mask, each pixel takes the block's result where its
-// mask byte is 1 and its source value elsewhere.
+// mask byte is 1 and its source value elsewhere. Where the schedule says so, two blocks go at a
+// time, block(c, c2) applying each rule to one and then the other (Chain).
 template <class V, class Block>
 inline size_t run_blocks(const Run& run, const Block& block) {
   constexpr size_t kHalf = sizeof(V) / 4, kBlock = 2 * kHalf;
@@ -240,14 +245,31 @@ inline size_t run_blocks(const Run& run, const Block& block) {
   const uint32_t* const src = run.src;
   const uint8_t* const mask = run.mask;
   uint32_t* const dst = run.dst;
-  for (size_t i = 0; i < n; i += kBlock) {
-    const V lo = load(src + i, V{}), hi = load(src + i + kHalf, V{});
-    Planes<V> c{plane<16>(lo, hi), plane<8>(lo, hi), plane<0>(lo, hi)};
-    block(c);
+  const auto planes = [](V lo, V hi) {
+    return Planes<V>{plane<16>(lo, hi), plane<8>(lo, hi), plane<0>(lo, hi)};
+  };
+  const auto put = [&](size_t i, V lo, V hi, const Planes<V>& c) {
     V out_lo = packed<false>(lo, c), out_hi = packed<true>(hi, c);
     if (mask != nullptr) select(mask + i, lo, hi, out_lo, out_hi);
     store(dst + i, out_lo);
     store(dst + i + kHalf, out_hi);
+  };
+  size_t i = 0;
+  if constexpr (schedule::kChainBlocksInPairs) {
+    for (; i + 2 * kBlock <= n; i += 2 * kBlock) {
+      const V lo = load(src + i, V{}), hi = load(src + i + kHalf, V{});
+      const V lo2 = load(src + i + kBlock, V{}), hi2 = load(src + i + kBlock + kHalf, V{});
+      Planes<V> c = planes(lo, hi), c2 = planes(lo2, hi2);
+      block(c, c2);
+      put(i, lo, hi, c);
+      put(i + kBlock, lo2, hi2, c2);
+    }
+  }
+  for (; i < n; i += kBlock) {
+    const V lo = load(src + i, V{}), hi = load(src + i + kHalf, V{});
+    Planes<V> c = planes(lo, hi);
+    block(c);
+    put(i, lo, hi, c);
   }
   return n;
 }
@@ -260,11 +282,29 @@ struct Chain {
   void operator()(Planes<V>& c) const {
     apply(c, std::index_sequence_for<Rules...>{});
   }
+  // Two or three blocks, each rule on one and then the next, so that their instructions
+  // interleave.
+  template <class V>
+  void operator()(Planes<V>& c, Planes<V>& c2) const {
+    apply(c, c2, std::index_sequence_for<Rules...>{});
+  }
+  template <class V>
+  void operator()(Planes<V>& c, Planes<V>& c2, Planes<V>& c3) const {
+    apply(c, c2, c3, std::index_sequence_for<Rules...>{});
+  }
 
  private:
   template <class V, size_t... I>
   void apply(Planes<V>& c, std::index_sequence<I...>) const {
     ((std::get<I>(rules_)(c)), ...);
+  }
+  template <class V, size_t... I>
+  void apply(Planes<V>& c, Planes<V>& c2, std::index_sequence<I...>) const {
+    ((std::get<I>(rules_)(c), std::get<I>(rules_)(c2)), ...);
+  }
+  template <class V, size_t... I>
+  void apply(Planes<V>& c, Planes<V>& c2, Planes<V>& c3, std::index_sequence<I...>) const {
+    ((std::get<I>(rules_)(c), std::get<I>(rules_)(c2), std::get<I>(rules_)(c3)), ...);
   }
   std::tuple<Rules...> rules_;
 };

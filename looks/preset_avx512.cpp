@@ -84,20 +84,21 @@ PFX_VBMI Indexes<V> indexes() {
   return {v(0), v(1), v(2), v(3), v(4), v(5), v(6)};
 }
 
-// run_blocks of frame/x86_lanes.h, with the planes taken out and put back by permutes.
-template <class V, class Block>
-PFX_VBMI size_t run_permuted(const Run& run, const Block& block) {
-  constexpr size_t kHalf = 16, kBlock = 32;
-  constexpr __mmask64 kRedAlpha = 0xCCCCCCCCCCCCCCCCull;
-  const Indexes<V> ix = indexes<V>();
-  const size_t n = run.n - run.n % kBlock;
-  for (size_t i = 0; i < n; i += kBlock) {
-    const V lo = _mm512_loadu_si512(run.src + i);
-    const V hi = _mm512_loadu_si512(run.src + i + kHalf);
-    x86::Planes<V> c{_mm512_maskz_permutex2var_epi8(kLowBytes, lo, ix.red, hi),
-                     _mm512_maskz_permutex2var_epi8(kLowBytes, lo, ix.green, hi),
-                     _mm512_maskz_permutex2var_epi8(kLowBytes, lo, ix.blue, hi)};
-    block(c);
+// run_blocks of frame/x86_lanes.h, with the planes taken out and put back by permutes, three or
+// two blocks at a time where the schedule says so.
+template <class V>
+struct Permuted {
+  const Indexes<V>& ix;
+
+  PFX_VBMI x86::Planes<V> planes(V lo, V hi) const {
+    return {_mm512_maskz_permutex2var_epi8(kLowBytes, lo, ix.red, hi),
+            _mm512_maskz_permutex2var_epi8(kLowBytes, lo, ix.green, hi),
+            _mm512_maskz_permutex2var_epi8(kLowBytes, lo, ix.blue, hi)};
+  }
+
+  PFX_VBMI void store(const Run& run, size_t i, V lo, V hi, const x86::Planes<V>& c) const {
+    constexpr size_t kHalf = 16;
+    constexpr __mmask64 kRedAlpha = 0xCCCCCCCCCCCCCCCCull;
     V out_lo = _mm512_mask_blend_epi8(kRedAlpha, _mm512_permutex2var_epi8(c.b, ix.bg_lo, c.g),
                                       _mm512_permutex2var_epi8(c.r, ix.ra_lo, lo));
     V out_hi = _mm512_mask_blend_epi8(kRedAlpha, _mm512_permutex2var_epi8(c.b, ix.bg_hi, c.g),
@@ -105,6 +106,42 @@ PFX_VBMI size_t run_permuted(const Run& run, const Block& block) {
     if (run.mask != nullptr) x86::select(run.mask + i, lo, hi, out_lo, out_hi);
     _mm512_storeu_si512(run.dst + i, out_lo);
     _mm512_storeu_si512(run.dst + i + kHalf, out_hi);
+  }
+};
+
+template <class V, class Block>
+PFX_VBMI size_t run_permuted(const Run& run, const Block& block) {
+  constexpr size_t kHalf = 16, kBlock = 32;
+  const Indexes<V> ix = indexes<V>();
+  const Permuted<V> p{ix};
+  const size_t n = run.n - run.n % kBlock;
+  size_t i = 0;
+  for (; schedule::kPermutedBlocksInThrees && i + 3 * kBlock <= n; i += 3 * kBlock) {
+    const V lo = _mm512_loadu_si512(run.src + i), hi = _mm512_loadu_si512(run.src + i + kHalf);
+    const V lo2 = _mm512_loadu_si512(run.src + i + kBlock);
+    const V hi2 = _mm512_loadu_si512(run.src + i + kBlock + kHalf);
+    const V lo3 = _mm512_loadu_si512(run.src + i + 2 * kBlock);
+    const V hi3 = _mm512_loadu_si512(run.src + i + 2 * kBlock + kHalf);
+    x86::Planes<V> c = p.planes(lo, hi), c2 = p.planes(lo2, hi2), c3 = p.planes(lo3, hi3);
+    block(c, c2, c3);
+    p.store(run, i, lo, hi, c);
+    p.store(run, i + kBlock, lo2, hi2, c2);
+    p.store(run, i + 2 * kBlock, lo3, hi3, c3);
+  }
+  for (; schedule::kChainBlocksInPairs && i + 2 * kBlock <= n; i += 2 * kBlock) {
+    const V lo = _mm512_loadu_si512(run.src + i), hi = _mm512_loadu_si512(run.src + i + kHalf);
+    const V lo2 = _mm512_loadu_si512(run.src + i + kBlock);
+    const V hi2 = _mm512_loadu_si512(run.src + i + kBlock + kHalf);
+    x86::Planes<V> c = p.planes(lo, hi), c2 = p.planes(lo2, hi2);
+    block(c, c2);
+    p.store(run, i, lo, hi, c);
+    p.store(run, i + kBlock, lo2, hi2, c2);
+  }
+  for (; i < n; i += kBlock) {
+    const V lo = _mm512_loadu_si512(run.src + i), hi = _mm512_loadu_si512(run.src + i + kHalf);
+    x86::Planes<V> c = p.planes(lo, hi);
+    block(c);
+    p.store(run, i, lo, hi, c);
   }
   return n;
 }

@@ -26,7 +26,12 @@ auto saturation() {
   constexpr Saturation s(Level);
   constexpr int32_t wr = s.red_weight(), wg = s.green_weight(), wb = s.blue_weight(),
                     strength = s.strength();
-  return SaturationX86<V, (strength > 1024)>(wr, wg, wb, strength);
+  if constexpr (strength <= 1024) {
+    return SaturationSplitX86<V, (wr & 3), (wg & 3), (wb & 3), (strength & 3)>(
+        wr >> 2, wg >> 2, wb >> 2, strength >> 2);
+  } else {
+    return SaturationX86<V, true>(wr, wg, wb, strength);
+  }
 }
 
 // The round trip leaves no channel more than the margin below the shift

@@ -84,4 +84,17 @@ constexpr bool kChainSumsInHalves = false;
 // No NEON kernels here: downlight's NEON passes are never taken.
 constexpr bool kDownlightFusedNeon = false;
 
+// The x86-64 kernels of the chains and adjustments (frame/x86_lanes.h, looks/preset_avx512.cpp)
+// two blocks at a time, each rule on one block and then the other: a block's rules are one long
+// chain of dependent instructions, whose waits the other block's fill. Retro at 12 MP on the
+// VBMI path, alternating runs: 10.5 -> 8.4 ms of CPU (3.4x -> 2.6x memcpy) for the same
+// instructions a pixel. Only the x86-64 kernels read it.
+constexpr bool kChainBlocksInPairs = true;
+
+// The VBMI kernels of the chains (looks/preset_avx512.cpp) three blocks at a time, where their
+// tables leave registers for a third: retro at 12 MP 9.3-9.6 -> 8.7-8.9 ms of CPU against two
+// (alternating runs; 2.9-3.1x -> 2.6-3.0x memcpy). The AVX2 kernels have half the registers and
+// stay at two. Only the x86-64 kernels read it.
+constexpr bool kPermutedBlocksInThrees = true;
+
 }  // namespace pfx::schedule
