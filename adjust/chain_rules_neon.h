@@ -143,6 +143,21 @@ class ContrastOneStepTowardNeon {
   }
 };
 
+// Contrast away from 128 of a fixed level (ContrastNeon's rule), a type the chains can name.
+template <int32_t Level>
+class ContrastAwayNeon : public ContrastNeon<true> {
+ public:
+  ContrastAwayNeon() : ContrastNeon<true>(Contrast(Level)) {}
+};
+
+// Contrast's 256 values for a fixed level, made from the rule at compile time, laid out for
+// the target's table reads (frame/neon.h).
+constexpr LookupTable contrast_table(int32_t level) {
+  uint8_t t[256] = {};
+  for (int32_t i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(Contrast(level).channel(i));
+  return lookup_table(t);
+}
+
 // Saturation of a level that only takes colour away (strength below 1024, every grey weight
 // 0..1023): the sum X = grey + s c lies in 0 .. (s + weights) 255 and its value X >> 10 needs no
 // hold. X >> 2 fits 16 bits: with each grey weight split as 4 w1 + w0 (w0 in 0..3, or in -1..1

@@ -24,13 +24,28 @@ constexpr LinearForms kGainsExposure13 = linear_forms(Gains(9, 9, 9), Exposure(1
 
 static_assert(ContrastOneStepTowardNeon::fits(Contrast(9)));
 
+// Retro's rules, then Last.
+template <class... Last>
+auto retro_rules(const Last&... last) {
+  return Chain(ByteSaturationNeon<5>(), ByteBrightnessNeon<12>(), LinearChannelsNeon<kFade50>(),
+               ByteSaturationNeon<7>(), ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>(),
+               last...);
+}
+
 }  // namespace
 
 size_t retro(const Run& run) {
-  return run_blocks(
-      run, Chain(ByteSaturationNeon<5>(), ByteBrightnessNeon<12>(), LinearChannelsNeon<kFade50>(),
-                 ByteSaturationNeon<7>(), ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>(),
-                 ContrastNeon<true>(Contrast(12))));
+  if constexpr (schedule::kChainContrastTable) {
+    // The last contrast by its table over the run just written, still in cache; a masked run
+    // keeps it in the chain, which writes only the mask's pixels.
+    if (run.mask == nullptr) {
+      static constexpr LookupTable kContrast12 = contrast_table(12);
+      const size_t n = run_blocks(run, retro_rules());
+      look_up_colour(kContrast12, run.dst, n);
+      return n;
+    }
+  }
+  return run_blocks(run, retro_rules(ContrastAwayNeon<12>()));
 }
 
 size_t sunshine(const Run& run) {
