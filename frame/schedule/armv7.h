@@ -75,8 +75,8 @@ constexpr bool kMaskedChannelTables = true;
 // block (yellow glow 14.60 -> 16.47 instructions a pixel).
 constexpr bool kChainSumsByImmediate = false;
 
-// Retro's last contrast by its arithmetic in the chain: 32-bit ARM's table reads take 32 entries
-// at most, eight reads a channel (frame/neon.h's look_up).
+// The preset chains' last contrast by its arithmetic in the chain: 32-bit ARM's table reads take 32
+// entries at most, eight reads a channel (frame/neon.h's look_up).
 constexpr bool kChainContrastTable = false;
 
 // Downlight on a core without NEON (looks/preset_chains.cpp): the faded pass counting the levels
