@@ -43,9 +43,9 @@ size_t then_contrast(const Run& run, const Rules&... rules) {
 }  // namespace
 
 size_t retro(const Run& run) {
-  return then_contrast<12>(run, ByteSaturationNeon<5>(), ByteBrightnessNeon<12>(),
-                           LinearChannelsNeon<kFade50>(), ByteSaturationNeon<7>(),
-                           ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>());
+  return then_contrast<12>(
+      run, ByteSaturationNeon<5>(), Held16<ByteBrightnessNeon<12>, LinearChannelsNeon<kFade50>>(),
+      ByteSaturationNeon<7>(), ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>());
 }
 
 size_t sunshine(const Run& run) {
