@@ -53,6 +53,18 @@ class LinearChannelsNeon {
     return {wide<F.r, 0>(c.r, k_), wide<F.g, 1>(c.g, k_), wide<F.b, 2>(c.b, k_)};
   }
 
+  // From a previous rule's values before their clamp (within +-4095), for forms of no shift whose
+  // product is 0 at 0: held at 255 above, one instruction a channel, where the narrowing and
+  // widening take two; below 0 the product is at most 0, which the narrowing holds at 0.
+  void from_held(Rgb8& c, const Wide3& v) const {
+    static_assert(pfx::product(F.r, 0) == 0 && pfx::product(F.g, 0) == 0 &&
+                  pfx::product(F.b, 0) == 0 && F.r.shift == 0 && F.g.shift == 0 && F.b.shift == 0);
+    const int16x8_t top = vdupq_n_s16(255);
+    c = {finish<F.r>(product<F.r, 0>(vminq_s16(v.r, top), k_)),
+         finish<F.g>(product<F.g, 1>(vminq_s16(v.g, top), k_)),
+         finish<F.b>(product<F.b, 2>(vminq_s16(v.b, top), k_))};
+  }
+
   // From a previous rule's values before their clamp to 0..255 (within +-4095), for forms that
   // give such values the results of 0 and 255: the clamp and the widening are left out.
   void from_wide(Rgb8& c, const Wide3& v) const {
@@ -143,6 +155,21 @@ class ContrastOneStepTowardNeon {
     return vbsl_u8(below, vsub_u8(mid, m), vadd_u8(mid, m));
   }
 };
+
+// Contrast away from 128 of a fixed level (ContrastNeon's rule), a type the chains can name.
+template <int32_t Level>
+class ContrastAwayNeon : public ContrastNeon<true> {
+ public:
+  ContrastAwayNeon() : ContrastNeon<true>(Contrast(Level)) {}
+};
+
+// Contrast's 256 values for a fixed level, made from the rule at compile time, laid out for
+// the target's table reads (frame/neon.h).
+constexpr LookupTable contrast_table(int32_t level) {
+  uint8_t t[256] = {};
+  for (int32_t i = 0; i < 256; ++i) t[i] = static_cast<uint8_t>(Contrast(level).channel(i));
+  return lookup_table(t);
+}
 
 // Saturation of a level that only takes colour away (strength below 1024, every grey weight
 // 0..1023): the sum X = grey + s c lies in 0 .. (s + weights) 255 and its value X >> 10 needs no
@@ -305,8 +332,27 @@ class ByteBrightnessNeon {
     back_(c, y, vshrq_n_s16(sum.cb, 8), vshrq_n_s16(sum.cr, 8));
   }
 
+  // The channels before their clamp (within +-1000), for a next rule that takes them so.
+  Wide3 wide(const Rgb8& c) const {
+    const YCbCrSums sum = byte_sums(c);
+    const uint16x8_t shift = vdupq_n_u16(static_cast<uint16_t>(kRule.shift()));
+    const int16x8_t y = vreinterpretq_s16_u16(vsraq_n_u16(shift, sum.y, 8));
+    return back_.unclamped(y, vshrq_n_s16(sum.cb, 8), vshrq_n_s16(sum.cr, 8));
+  }
+
  private:
   ChromaToColour back_;
+};
+
+// Two rules handing their channels on in 16-bit lanes: First::wide and Last::from_held, which
+// leaves out the first's narrowing and the last's widening.
+template <class First, class Last>
+class Held16 {
+ public:
+  void operator()(Rgb8& c) const { last_.from_held(c, first_.wide(c)); }
+
+  First first_;
+  Last last_;
 };
 
 // Shifts within +-60 only, as TemperatureNeon; the level a template argument, as brightness's.

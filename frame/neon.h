@@ -186,6 +186,32 @@ inline void look_up(const LookupTable& table, const uint8_t* in, uint8_t* out, s
   }
 }
 
+// table[c] for the red, green and blue bytes of n pixels (n a multiple of 8) in place, alpha kept:
+// sixteen pixels a step as channel planes, each plane four table reads as look_up() makes them.
+// For a per-channel rule that ends a fused chain, over the run the chain has just written.
+inline void look_up_colour(const LookupTable& table, uint32_t* pixels, size_t n) {
+  const uint8x16x4_t q0 = vld1q_u8_x4(table.bytes), q1 = vld1q_u8_x4(table.bytes + 64),
+                     q2 = vld1q_u8_x4(table.bytes + 128), q3 = vld1q_u8_x4(table.bytes + 192);
+  const uint8x16_t flip1 = vdupq_n_u8(64), flip2 = vdupq_n_u8(128), flip3 = vdupq_n_u8(192);
+  const auto look = [&](uint8x16_t x) {
+    const uint8x16_t r = vqtbx4q_u8(vqtbl4q_u8(q0, x), q1, veorq_u8(x, flip1));
+    return vqtbx4q_u8(vqtbx4q_u8(r, q2, veorq_u8(x, flip2)), q3, veorq_u8(x, flip3));
+  };
+  uint8_t* p = reinterpret_cast<uint8_t*>(pixels);
+  uint8_t* const end = p + 4 * (n & ~size_t{15});
+  for (; p != end; p += 64) {
+    uint8x16x4_t px = vld4q_u8(p);
+    for (int32_t j = 0; j < 3; ++j) px.val[j] = look(px.val[j]);
+    vst4q_u8(p, px);
+  }
+  if ((n & 8) != 0) {
+    uint8x8x4_t px = vld4_u8(p);
+    for (int32_t j = 0; j < 3; ++j)
+      px.val[j] = vget_low_u8(look(vcombine_u8(px.val[j], px.val[j])));
+    vst4_u8(p, px);
+  }
+}
+
 #else
 
 // 32-bit ARM's table instructions take 32 entries from four d registers: in each 32-entry
@@ -239,6 +265,10 @@ inline void look_up(const LookupTable& table, const uint8_t* in, uint8_t* out, s
   for (; k + 8 * kGroups <= n; k += 8 * kGroups) look_up_step<kGroups>(table, in + k, out + k);
   if (k < n) look_up_step<4>(table, in + k, out + k);
 }
+
+// Declared only, for kernels whose schedule leaves it out here (frame/schedule/armv7.h,
+// kChainContrastTable): eight table reads a byte cost more than the rules' arithmetic.
+void look_up_colour(const LookupTable& table, uint32_t* pixels, size_t n);
 
 #endif
 

@@ -25,19 +25,33 @@ constexpr LinearForms kGainsExposure13 = linear_forms(Gains(9, 9, 9), Exposure(1
 
 static_assert(ContrastOneStepTowardNeon::fits(Contrast(9)));
 
+// The rules in one pass, then contrast away from 128 of the level. Where the schedule says so
+// the contrast is its table over the run just written, still in cache; a masked run keeps it in
+// the chain, which writes only the mask's pixels.
+template <int32_t Level, class... Rules>
+size_t then_contrast(const Run& run, const Rules&... rules) {
+  if constexpr (schedule::kChainContrastTable) {
+    if (run.mask == nullptr) {
+      static constexpr LookupTable kTable = contrast_table(Level);
+      const size_t n = run_blocks(run, Chain(rules...));
+      look_up_colour(kTable, run.dst, n);
+      return n;
+    }
+  }
+  return run_blocks(run, Chain(rules..., ContrastAwayNeon<Level>()));
+}
+
 }  // namespace
 
 size_t retro(const Run& run) {
-  return run_blocks(
-      run, Chain(ByteSaturationNeon<5>(), ByteBrightnessNeon<12>(), LinearChannelsNeon<kFade50>(),
-                 ByteSaturationNeon<7>(), ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>(),
-                 ContrastNeon<true>(Contrast(12))));
+  return then_contrast<12>(
+      run, ByteSaturationNeon<5>(), Held16<ByteBrightnessNeon<12>, LinearChannelsNeon<kFade50>>(),
+      ByteSaturationNeon<7>(), ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>());
 }
 
 size_t sunshine(const Run& run) {
-  return run_blocks(
-      run, Chain(ContrastNeon<true>(Contrast(11)), ByteTemperatureNeon<14>(),
-                 OffsetsNeon<Gains(11, 12, 8).offsets()>(), ContrastNeon<true>(Contrast(11))));
+  return then_contrast<11>(run, ContrastNeon<true>(Contrast(11)), ByteTemperatureNeon<14>(),
+                           OffsetsNeon<Gains(11, 12, 8).offsets()>());
 }
 
 size_t bluewash(const Run& run) {

@@ -58,6 +58,13 @@ constexpr bool kMaskedChannelTables = false;
 // object lane by lane every block (yellow glow 15.38 -> 14.13 instructions a pixel).
 constexpr bool kChainSumsByImmediate = true;
 
+// A preset chain's last contrast (retro, sunshine) by its table in sixteen q registers, in a pass
+// of its own over the run the rest of the chain has just written (looks/preset_chains_neon.cpp),
+// rather than by its arithmetic in the chain: seven instructions a channel of sixteen pixels
+// (retro 23.3 -> 20.3, sunshine 11.6 -> 9.7 instructions a pixel); the table's registers inside
+// the chain spill (retro 24.6).
+constexpr bool kChainContrastTable = true;
+
 // Downlight fused where no vector kernel runs (looks/preset_chains.cpp): only the portable path
 // here, as on armv7.
 constexpr bool kDownlightFused = true;

@@ -82,6 +82,10 @@ constexpr bool kMaskedChannelTables = true;
 // block (yellow glow 14.60 -> 16.47 instructions a pixel).
 constexpr bool kChainSumsByImmediate = false;
 
+// The preset chains' last contrast by its arithmetic in the chain: 32-bit ARM's table reads take 32
+// entries at most, eight reads a channel (frame/neon.h's look_up).
+constexpr bool kChainContrastTable = false;
+
 // Downlight on a core without NEON (looks/preset_chains.cpp): the faded pass counting the levels
 // as it writes, then auto adjust's mapping with the four rules after it, two passes in place of
 // five, each handing its channels on in registers (94.0 -> 79.3 instructions a pixel).
