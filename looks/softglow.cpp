@@ -243,6 +243,12 @@ void glow_in(SourceRows& source, uint32_t* dst, const uint8_t* mask, int32_t wid
       for (; x <= r.right; ++x) edge(x);
       continue;
     }
+    // A row across the whole image, side columns included, in one vector pass.
+    if (neon_kernels() && r.left == 0 && r.right == width - 1 &&
+        neon::glow_whole_row_kernel(rows.above, rows.row, rows.below, out, row_mask, w,
+                                    curve.level()) != 0) {
+      continue;
+    }
     // Interior columns 1 .. width - 2 of this row, within the rectangle.
     const int32_t first = r.left > 1 ? r.left : 1;
     const int32_t last = r.right < width - 2 ? r.right : width - 2;
