@@ -175,6 +175,17 @@ size_t glow_whole_row_kernel(const uint32_t* above, const uint32_t* row, const u
   return width;
 }
 
+size_t glow_whole_rows_kernel(const uint32_t* row, uint32_t* out, const uint8_t* mask, size_t width,
+                              size_t rows, int32_t level) {
+  if (level < 0 || level > 100 || width < 24) return 0;
+  for (size_t i = 0; i < rows; ++i, row += width, out += width) {
+    glow_sides(row - width, row, row + width, out, mask, width, level);
+    glow_kernel(row - width, row, row + width, out, mask, 8, width - 8, level);
+    if (mask != nullptr) mask += width;
+  }
+  return rows;
+}
+
 size_t glow_row_kernel(const uint32_t* row, uint32_t* out, const uint8_t* mask, size_t begin,
                        size_t end, int32_t level) {
   if (level < 0 || level > 100 || end - begin < 8) return 0;
