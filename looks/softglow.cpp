@@ -187,6 +187,8 @@ class SourceRows {
   SourceRows& operator=(const SourceRows&) = delete;
 
   bool failed() const { return failed_; }
+  // Whether the rows are read from the source image itself (no saved copies).
+  bool direct() const { return saved_ == nullptr; }
 
   // Rows must be asked for in order y0, y0 + 1, ... and each before it is written.
   // (The first and last rows have no row above or below; they are never blurred.)
@@ -241,6 +243,22 @@ void glow_in(SourceRows& source, uint32_t* dst, const uint8_t* mask, int32_t wid
             rows.row, out, row_mask, xs, static_cast<size_t>(r.right) + 1, curve.level()));
       }
       for (; x <= r.right; ++x) edge(x);
+      continue;
+    }
+    // Rows across the whole image, side columns included, in vector passes: when read from the
+    // source itself, all the interior rows left in one call.
+    const bool whole = neon_kernels() && r.left == 0 && r.right == width - 1;
+    if (whole && source.direct()) {
+      const int32_t bottom = r.bottom < height - 2 ? r.bottom : height - 2;
+      const size_t n = neon::glow_whole_rows_kernel(
+          rows.row, out, row_mask, w, static_cast<size_t>(bottom - y + 1), curve.level());
+      if (n != 0) {
+        y = bottom;
+        continue;
+      }
+    }
+    if (whole && neon::glow_whole_row_kernel(rows.above, rows.row, rows.below, out, row_mask, w,
+                                             curve.level()) != 0) {
       continue;
     }
     // Interior columns 1 .. width - 2 of this row, within the rectangle.

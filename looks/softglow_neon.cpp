@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "frame/hsv_neon.h"
 #include "frame/neon.h"
@@ -130,6 +131,59 @@ size_t glow_kernel(const uint32_t* above, const uint32_t* row, const uint32_t* b
   return mask != nullptr
              ? glow_blocks<Mask::kSome>(above, row, below, out, mask, begin, end, level)
              : glow_blocks<Mask::kNone>(above, row, below, out, mask, begin, end, level);
+}
+
+// The image's side columns of a row: the blocks at columns 0 and width - 8 (width at least 16),
+// their side lane (lane 0, lane 7) not blurred. Apart from glow_blocks, whose registers an extra
+// block in the same function would crowd. The last block sums its own columns and rotates them
+// by a lane: the right-hand neighbours of its last pixel would lie past the row.
+[[gnu::noinline]] void glow_sides(const uint32_t* above, const uint32_t* row, const uint32_t* below,
+                                  uint32_t* out, const uint8_t* mask, size_t width, int32_t level) {
+  const int16x4_t k = held(constants(3641, static_cast<int16_t>(level), 20972, 4));
+  const int16x8_t base = held(vdupq_n_s16(12800));
+  const RevalueConstants kc;
+  auto block = [&](size_t x, uint16x8_t(&prev)[3], uint16x8_t(&next)[3], uint64_t side_lane)
+      __attribute__((always_inline)) {
+    Rgb8 c{blurred(prev[0], next[0], k), blurred(prev[1], next[1], k),
+           blurred(prev[2], next[2], k)};
+    const uint8x8x4_t s = vld4_u8(reinterpret_cast<const uint8_t*>(row + x));
+    const uint8x8_t side = vcreate_u8(side_lane);
+    c = {vbsl_u8(side, s.val[2], c.r), vbsl_u8(side, s.val[1], c.g), vbsl_u8(side, s.val[0], c.b)};
+    store_glowed(c, row + x, out + x, mask != nullptr ? mask + x : nullptr, k, base, kc);
+  };
+  uint16x8_t prev[3], next[3];
+  // Columns 0 .. 7 with column 0 in the last lane (lane 6 makes only the unblurred lane 0).
+  column_sums(above, row, below, prev);
+  column_sums(above + 1, row + 1, below + 1, next);
+  for (int j = 0; j < 3; ++j) prev[j] = vextq_u16(prev[j], prev[j], 1);
+  block(0, prev, next, 0xFFu);
+  const size_t x = width - 8;
+  column_sums(above + x - 1, row + x - 1, below + x - 1, prev);
+  column_sums(above + x, row + x, below + x, next);
+  for (int j = 0; j < 3; ++j) {
+    prev[j] = vextq_u16(prev[j], prev[j], 2);
+    next[j] = vextq_u16(next[j], next[j], 1);
+  }
+  block(x, prev, next, 0xFF00000000000000u);
+}
+
+size_t glow_whole_row_kernel(const uint32_t* above, const uint32_t* row, const uint32_t* below,
+                             uint32_t* out, const uint8_t* mask, size_t width, int32_t level) {
+  if (level < 0 || level > 100 || width < 24) return 0;
+  glow_sides(above, row, below, out, mask, width, level);
+  glow_kernel(above, row, below, out, mask, 8, width - 8, level);
+  return width;
+}
+
+size_t glow_whole_rows_kernel(const uint32_t* row, uint32_t* out, const uint8_t* mask, size_t width,
+                              size_t rows, int32_t level) {
+  if (level < 0 || level > 100 || width < 24) return 0;
+  for (size_t i = 0; i < rows; ++i, row += width, out += width) {
+    glow_sides(row - width, row, row + width, out, mask, width, level);
+    glow_kernel(row - width, row, row + width, out, mask, 8, width - 8, level);
+    if (mask != nullptr) mask += width;
+  }
+  return rows;
 }
 
 size_t glow_row_kernel(const uint32_t* row, uint32_t* out, const uint8_t* mask, size_t begin,
