@@ -50,19 +50,33 @@ struct Hsv8 {
   uint8x8_t v;
 };
 
+// The first steps of both round trips: the largest channel, the spread d = max - min (in 16 and
+// 32-bit lanes) and s = floor(65536 / max) d as s >> 4 (at most 4096) and held to 65535.
+struct Spread8 {
+  uint8x8_t mx;
+  uint16x8_t d16;
+  uint32x4_t d_lo, d_hi;
+  uint16x8_t s4, s16;
+};
+[[gnu::always_inline]] inline Spread8 spread_of(const Rgb8& c) {
+  const uint8x8_t mx = vmax_u8(vmax_u8(c.r, c.g), c.b);
+  const uint16x8_t d16 = vsubl_u8(mx, vmin_u8(vmin_u8(c.r, c.g), c.b)), mx16 = vmovl_u8(mx);
+  const uint32x4_t d_lo = vmovl_u16(vget_low_u16(d16)), d_hi = vmovl_u16(vget_high_u16(d16));
+  const uint32x4_t s_lo = vmulq_u32(reciprocal(vmovl_u16(vget_low_u16(mx16))), d_lo);
+  const uint32x4_t s_hi = vmulq_u32(reciprocal(vmovl_u16(vget_high_u16(mx16))), d_hi);
+  return {mx,
+          d16,
+          d_lo,
+          d_hi,
+          vcombine_u16(vshrn_n_u32(s_lo, 4), vshrn_n_u32(s_hi, 4)),
+          vcombine_u16(vqmovn_u32(s_lo), vqmovn_u32(s_hi))};
+}
+
 // s = floor(65536 / max) (max - min); the hue from the largest channel (ties to red, then
 // green) as fixtoi(sector start + 60 floor(65536 / d) difference), -60..360. The portable
 // conversion adds 360 below zero and its callers bring 360 back to 0: wrapped does both.
 [[gnu::always_inline]] inline Hsv8 to_hsv(const Rgb8& c) {
-  const uint8x8_t mx = vmax_u8(vmax_u8(c.r, c.g), c.b);
-  const uint8x8_t mn = vmin_u8(vmin_u8(c.r, c.g), c.b);
-  const uint16x8_t mx16 = vmovl_u8(mx), d16 = vsubl_u8(mx, mn);
-  const uint32x4_t d_lo = vmovl_u16(vget_low_u16(d16)), d_hi = vmovl_u16(vget_high_u16(d16));
-  const uint32x4_t s_lo = vmulq_u32(reciprocal(vmovl_u16(vget_low_u16(mx16))), d_lo);
-  const uint32x4_t s_hi = vmulq_u32(reciprocal(vmovl_u16(vget_high_u16(mx16))), d_hi);
-  // s >> 4 is at most 4096.
-  const uint16x8_t s4 = vcombine_u16(vshrn_n_u32(s_lo, 4), vshrn_n_u32(s_hi, 4));
-  const uint16x8_t s16 = vcombine_u16(vqmovn_u32(s_lo), vqmovn_u32(s_hi));
+  const auto [mx, d16, d_lo, d_hi, s4, s16] = spread_of(c);
 
   // The difference and sector start of the largest channel: red (g - b, 0), green (b - r, 120),
   // blue (r - g, 240).
@@ -186,13 +200,7 @@ struct RevalueConstants {
 template <class NewValue>
 [[gnu::always_inline]] inline Rgb8 revalued(const Rgb8& c, const NewValue& new_value,
                                             const RevalueConstants& kc) {
-  const uint8x8_t mx = vmax_u8(vmax_u8(c.r, c.g), c.b);
-  const uint16x8_t d16 = vsubl_u8(mx, vmin_u8(vmin_u8(c.r, c.g), c.b)), mx16 = vmovl_u8(mx);
-  const uint32x4_t d_lo = vmovl_u16(vget_low_u16(d16)), d_hi = vmovl_u16(vget_high_u16(d16));
-  const uint32x4_t s_lo = vmulq_u32(reciprocal(vmovl_u16(vget_low_u16(mx16))), d_lo);
-  const uint32x4_t s_hi = vmulq_u32(reciprocal(vmovl_u16(vget_high_u16(mx16))), d_hi);
-  const uint16x8_t s4 = vcombine_u16(vshrn_n_u32(s_lo, 4), vshrn_n_u32(s_hi, 4));
-  const uint16x8_t s16 = vcombine_u16(vqmovn_u32(s_lo), vqmovn_u32(s_hi));
+  const auto [mx, d16, d_lo, d_hi, s4, s16] = spread_of(c);
 
   // The hue: the sector start of the largest channel plus fixtoi(60 floor(65536 / d) e), e the
   // difference of the other two, which is (2 (30 e) r + 32768) >> 16, the rounding doubling
