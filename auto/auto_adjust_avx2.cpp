@@ -50,12 +50,11 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
                     uint32_t* pairs) {
   // As the NEON kernel: the levels of two neighbouring pixels make one index into a histogram of
   // level pairs, one increment for two pixels, and the pairs' row and column sums give the
-  // levels' counts. A pixel pair sits in one 64-bit lane. Consecutive pairs go to kSplit copies
-  // of the histogram in turn, so that a run of one pair does not wait on its own increments.
-  constexpr uint32_t kL = kLightnessLevels, kCells = kL * kL;
-  constexpr size_t kSplit = 4;
-  static_assert(kHalfLumas >= kSplit * kCells, "the histograms fit the table's memory");
-  for (uint32_t i = 0; i < kSplit * kCells; ++i) pairs[i] = 0;
+  // levels' counts. A pixel pair sits in one 64-bit lane. Consecutive pairs go to kPairCopies
+  // copies of the histogram in turn, so that a run of one pair does not wait on its own increments.
+  constexpr uint32_t kL = kLightnessLevels, kCells = kPairCells;
+  static_assert(kHalfLumas >= kPairCopies * kCells, "the histograms fit the table's memory");
+  for (uint32_t i = 0; i < kPairCopies * kCells; ++i) pairs[i] = 0;
   constexpr size_t kBlock = 512;
   alignas(32) uint64_t index[kBlock / 2];
   const size_t whole = n & ~size_t{7};
@@ -75,7 +74,7 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
     }
     add_pairs(pairs, index, m / 2);
   }
-  fold_pairs<kSplit>(pairs, kCells, count);
+  fold_pairs<kPairCopies>(pairs, kCells, count);
   return whole;
 }
 

@@ -62,10 +62,9 @@ inline void prefetch(const uint32_t* p, uintptr_t ahead) {
 size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLevels],
                     uint32_t* pairs) {
   // The AVX2 kernel's histogram of level pairs, in four copies, sixteen pixels a step.
-  constexpr uint32_t kL = kLightnessLevels, kCells = kL * kL;
-  constexpr size_t kSplit = 4;
-  static_assert(kHalfLumas >= kSplit * kCells, "the histograms fit the table's memory");
-  for (uint32_t i = 0; i < kSplit * kCells; ++i) pairs[i] = 0;
+  constexpr uint32_t kL = kLightnessLevels, kCells = kPairCells;
+  static_assert(kHalfLumas >= kPairCopies * kCells, "the histograms fit the table's memory");
+  for (uint32_t i = 0; i < kPairCopies * kCells; ++i) pairs[i] = 0;
   constexpr size_t kBlock = 512;
   alignas(64) uint64_t index[kBlock / 2];
   const size_t whole = n & ~size_t{15};
@@ -87,7 +86,7 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
     }
     add_pairs(pairs, index, m / 2);
   }
-  fold_pairs<kSplit>(pairs, kCells, count);
+  fold_pairs<kPairCopies>(pairs, kCells, count);
   return whole;
 }
 

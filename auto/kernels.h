@@ -29,6 +29,11 @@ static inline void add_pairs(uint32_t* pairs, const Index* index, size_t n) {
   for (; i < n; ++i) ++pairs[index[i]];
 }
 
+// The x86 counting kernels keep kPairCopies copies of the histogram of level pairs, taken in turn
+// so that a run of one pair does not wait on its own increments, in the gain table's memory.
+constexpr uint32_t kPairCells = static_cast<uint32_t>(kLightnessLevels * kLightnessLevels);
+constexpr uint32_t kPairCopies = 4;
+
 // Adds to count the levels of Copies histograms of level pairs, `stride` words apart: a cell
 // counts its row's level once and its column's once.
 template <uint32_t Copies>
