@@ -68,6 +68,211 @@ namespace {
   vst4_u8(reinterpret_cast<uint8_t*>(o), result);
 }
 
+#if !defined(__aarch64__)
+// The loop of glow_blocks for 32-bit ARM, written out by hand: GCC fits a block's values into
+// the sixteen q registers only with moves, constants made again and spills (159 instructions a
+// block), where a fixed register plan needs none. It takes the same steps as block() below, in
+// the same lanes (the blur, the round trip of revalued and the curve), so the results are the
+// C++ loop's; only three things differ in form: the curve's m is level v + (12800 - 128 level),
+// the same sum in 16-bit lanes; the pick tables and the kernel's factors come from memory, four
+// registers in one load; and the loop is unrolled by two so that the blocks' column sums swap
+// register sets instead of moving. The block before hands its sums in (prev); the loop stops
+// where block() would, leaving the pointers where block() would.
+//
+// Registers: d6 the round trip's factors (30, 546, 1092, 360) and d7 the blur's and the
+// curve's (3641, level, 20972, 4), as 16-bit scalars must sit in d0..d7; q10..q12 and
+// q13..q15 the column sums of the two blocks in turn (red, green, blue); the rest the block's
+// work.
+struct alignas(16) GlowAsmConstants {
+  uint64_t picks[4];   // the pick tables of red, green and blue, then the lane numbers
+  int16_t revalue[4];   // d6
+  int16_t blur[4];      // d7
+};
+
+// One block: column sums into NR..NB, the blur with the block before's PR..PB, the round trip,
+// and STORE, which writes blue, green and red from d8..d10 (or d12..d14) with the alpha of d11.
+#define PFX_GLOW_BLOCK(PR, PG, PB, NR, NG, NB, PICK_B, PICK_G, PICK_R, STORE)                     \
+  /* Column sums of the right-hand neighbours: above + below + 4 row. */                          \
+  "vmov.i8 d19, #4\n\t"                                                                          \
+  "vld4.8 {d0-d3}, [%[a]]!\n\t"                                                                  \
+  "vld4.8 {d8-d11}, [%[b]]!\n\t"                                                                 \
+  "vaddl.u8 " NR ", d2, d10\n\t"                                                                 \
+  "vaddl.u8 " NG ", d1, d9\n\t"                                                                  \
+  "vaddl.u8 " NB ", d0, d8\n\t"                                                                  \
+  "vld4.8 {d0-d3}, [%[r]]!\n\t"                                                                  \
+  "vmlal.u8 " NR ", d2, d19\n\t"                                                                 \
+  "vmlal.u8 " NG ", d1, d19\n\t"                                                                 \
+  "vmlal.u8 " NB ", d0, d19\n\t"                                                                 \
+  /* The blur across: left + right + 4 centre, / 36; red d0, green d1, blue d2. */                \
+  PFX_GLOW_BLUR(PR, NR, "d0") PFX_GLOW_BLUR(PG, NG, "d1") PFX_GLOW_BLUR(PB, NB, "d2")             \
+  /* The largest channel mx (d3), the spread d (q9) and 65536 / mx in 32-bit lanes. */            \
+  "vmax.u8 d3, d0, d1\n\t"                                                                       \
+  "vmax.u8 d3, d3, d2\n\t"                                                                       \
+  "vmin.u8 d4, d0, d1\n\t"                                                                       \
+  "vmin.u8 d4, d4, d2\n\t"                                                                       \
+  "vsubl.u8 q9, d3, d4\n\t"                                                                      \
+  "vmovl.u8 q4, d3\n\t"                                                                          \
+  "vmovl.u16 q5, d8\n\t"                                                                         \
+  "vmovl.u16 q4, d9\n\t"                                                                         \
+  PFX_GLOW_RECIPROCAL("q5", "q6", "q7") PFX_GLOW_RECIPROCAL("q4", "q5", "q7")                    \
+  /* s = (65536 / mx) d as s >> 4 (q8) and held to 65535 (q6); d in 32-bit lanes (q4, q7). */     \
+  "vmovl.u16 q4, d18\n\t"                                                                        \
+  "vmul.i32 q6, q6, q4\n\t"                                                                      \
+  "vmovl.u16 q7, d19\n\t"                                                                        \
+  "vmul.i32 q5, q5, q7\n\t"                                                                      \
+  "vshrn.i32 d16, q6, #4\n\t"                                                                    \
+  "vshrn.i32 d17, q5, #4\n\t"                                                                    \
+  "vqmovn.u32 d12, q6\n\t"                                                                       \
+  "vqmovn.u32 d13, q5\n\t"                                                                       \
+  /* 65536 / d held to 32767 (q4). */                                                            \
+  PFX_GLOW_RECIPROCAL("q4", "q5", "q2")                                                          \
+  "vqmovn.s32 d8, q5\n\t"                                                                        \
+  PFX_GLOW_RECIPROCAL("q7", "q5", "q2")                                                          \
+  "vqmovn.s32 d9, q5\n\t"                                                                        \
+  /* The hue: red d4 and green d5 masks, the other two channels' difference e (q7). */           \
+  "vceq.i8 d4, d0, d3\n\t"                                                                       \
+  "vceq.i8 d5, d1, d3\n\t"                                                                       \
+  "vmov d10, d5\n\t"                                                                             \
+  "vbsl d10, d2, d0\n\t"                                                                         \
+  "vbit d10, d1, d4\n\t"                                                                         \
+  "vbit d1, d0, d5\n\t"                                                                          \
+  "vbit d1, d2, d4\n\t"                                                                          \
+  "vsubl.u8 q7, d10, d1\n\t"                                                                     \
+  "vmul.i16 q7, q7, d6[0]\n\t"                                                                   \
+  "vqrdmulh.s16 q7, q7, q4\n\t"                                                                  \
+  "vmov.i16 q4, #2\n\t"                                                                          \
+  "vqsub.u16 q4, q4, q9\n\t"                                                                     \
+  "vshl.s16 q7, q7, q4\n\t"                                                                      \
+  "vmov.i8 d0, #120\n\t"                                                                         \
+  "vbic d1, d0, d5\n\t"                                                                          \
+  "vadd.i8 d1, d1, d0\n\t"                                                                       \
+  "vbic d1, d1, d4\n\t"                                                                          \
+  "vaddw.u8 q7, q7, d1\n\t"                                                                      \
+  "vshr.s16 q4, q7, #15\n\t"                                                                     \
+  "vmls.i16 q7, q4, d6[3]\n\t"                                                                   \
+  /* Back: the sector (q4, then d4), its fraction's w4 (q7) and kx (q8). */                      \
+  "vqdmulh.s16 q4, q7, d6[1]\n\t"                                                                \
+  "vmul.i16 q7, q7, d6[2]\n\t"                                                                   \
+  "vmov.i16 q9, #1\n\t"                                                                          \
+  "vtst.16 q5, q4, q9\n\t"                                                                       \
+  "veor q7, q7, q5\n\t"                                                                          \
+  "vmvn q7, q7\n\t"                                                                              \
+  "vhadd.u16 q7, q7, q9\n\t"                                                                     \
+  "vshr.u16 q7, q7, #3\n\t"                                                                      \
+  "vmovn.i16 d4, q4\n\t"                                                                         \
+  "vmull.u16 q4, d16, d14\n\t"                                                                   \
+  "vmull.u16 q5, d17, d15\n\t"                                                                   \
+  "vqshrn.u32 d16, q4, #8\n\t"                                                                   \
+  "vqshrn.u32 d17, q5, #8\n\t"                                                                   \
+  /* The new value v (d0): m = level v + base, (v m >> 8) / 50 held to 255. */                   \
+  "vdup.16 q4, %[base]\n\t"                                                                      \
+  "vmovl.u8 q5, d3\n\t"                                                                          \
+  "vmla.i16 q4, q5, d7[1]\n\t"                                                                   \
+  "vshll.u8 q5, d3, #7\n\t"                                                                      \
+  "vqdmulh.s16 q4, q4, q5\n\t"                                                                   \
+  "vqdmulh.s16 q4, q4, d7[2]\n\t"                                                                \
+  "vqshrun.s16 d0, q4, #5\n\t"                                                                   \
+  /* The candidates v, x and p in d0..d2, each v - ((v k + 32767) >> 16). */                     \
+  "vmovl.u8 q5, d0\n\t"                                                                          \
+  "vmov.i32 q9, #32767\n\t"                                                                      \
+  PFX_GLOW_SCALED("q8", "d16", "d17", "d1") PFX_GLOW_SCALED("q6", "d12", "d13", "d2")            \
+  /* Each channel the candidate its sector names, with the source's alpha. */                    \
+  "vldm %[c], {d16-d19}\n\t"                                                                     \
+  "vtbl.8 d16, {d16}, d4\n\t"                                                                    \
+  "vtbl.8 d17, {d17}, d4\n\t"                                                                    \
+  "vtbl.8 d18, {d18}, d4\n\t"                                                                    \
+  "vadd.i8 d16, d16, d19\n\t"                                                                    \
+  "vadd.i8 d17, d17, d19\n\t"                                                                    \
+  "vadd.i8 d18, d18, d19\n\t"                                                                    \
+  "vld4.8 {d8-d11}, [%[s]]!\n\t"                                                                 \
+  "vtbl.8 " PICK_R ", {d0-d2}, d16\n\t"                                                          \
+  "vtbl.8 " PICK_G ", {d0-d2}, d17\n\t"                                                          \
+  "vtbl.8 " PICK_B ", {d0-d2}, d18\n\t" STORE
+
+// One channel of the blur from the sums P of the block before and N of this one, into OUT.
+#define PFX_GLOW_BLUR(P, N, OUT)          \
+  "vext.8 q4, " P ", " N ", #12\n\t"      \
+  "vext.8 q5, " P ", " N ", #14\n\t"      \
+  "vadd.i16 q4, q4, " N "\n\t"            \
+  "vmla.i16 q4, q5, d7[3]\n\t"            \
+  "vqdmulh.s16 q4, q4, d7[0]\n\t"         \
+  "vshrn.i16 " OUT ", q4, #2\n\t"
+
+// floor(65536 / X) of X's 32-bit integer lanes into E (reciprocal() above), T a scratch.
+#define PFX_GLOW_RECIPROCAL(X, E, T) \
+  "vcvt.f32.u32 " X ", " X "\n\t"    \
+  "vrecpe.f32 " E ", " X "\n\t"      \
+  "vrecps.f32 " T ", " X ", " E "\n\t" \
+  "vmul.f32 " E ", " E ", " T "\n\t" \
+  "vrecps.f32 " T ", " X ", " E "\n\t" \
+  "vmul.f32 " E ", " E ", " T "\n\t" \
+  "vcvt.u32.f32 " E ", " E ", #16\n\t"
+
+// v - ((v k + 32767) >> 16) for the 16-bit k in K (halves KLO, KHI), v in d0 and q5, into OUT.
+#define PFX_GLOW_SCALED(K, KLO, KHI, OUT)  \
+  "vmull.u16 q4, d10, " KLO "\n\t"         \
+  "vmull.u16 q7, d11, " KHI "\n\t"         \
+  "vaddhn.i32 " KLO ", q4, q9\n\t"         \
+  "vaddhn.i32 " KHI ", q7, q9\n\t"         \
+  "vmovn.i16 " OUT ", " K "\n\t"           \
+  "vsub.i8 " OUT ", d0, " OUT "\n\t"
+
+#define PFX_GLOW_STORE "vst4.8 {d8-d11}, [%[o]]!\n\t"
+// With a mask: the block's channels where the mask byte is 1, the source's elsewhere.
+#define PFX_GLOW_MASKED_STORE     \
+  "vld1.8 {d15}, [%[m]]!\n\t"     \
+  "vmov.i8 d16, #1\n\t"           \
+  "vceq.i8 d15, d15, d16\n\t"     \
+  "vbit d10, d12, d15\n\t"        \
+  "vbit d9, d13, d15\n\t"         \
+  "vbit d8, d14, d15\n\t" PFX_GLOW_STORE
+
+#define PFX_GLOW_LOOP(PICK_B, PICK_G, PICK_R, STORE)                                        \
+  "vldm %[prev], {d20-d25}\n\t"                                                            \
+  "vldr d6, [%[c], #32]\n\t"                                                               \
+  "vldr d7, [%[c], #40]\n\t"                                                               \
+  "cmp %[o], %[last]\n\t"                                                                  \
+  "bhi 2f\n"                                                                               \
+  "1:\n\t" PFX_GLOW_BLOCK("q10", "q11", "q12", "q13", "q14", "q15", PICK_B, PICK_G, PICK_R, \
+                          STORE)                                                           \
+  "cmp %[o], %[last]\n\t"                                                                  \
+  "bhi 2f\n\t" PFX_GLOW_BLOCK("q13", "q14", "q15", "q10", "q11", "q12", PICK_B, PICK_G,     \
+                              PICK_R, STORE)                                               \
+  "cmp %[o], %[last]\n\t"                                                                  \
+  "bls 1b\n"                                                                               \
+  "2:\n\t"
+
+#define PFX_GLOW_CLOBBERS                                                                        \
+  "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12", \
+      "d13", "d14", "d15", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25",  \
+      "d26", "d27", "d28", "d29", "d30", "d31"
+
+// The blocks from the pointers' columns while o <= last; m is null without a mask.
+[[gnu::always_inline]] inline void glow_loop(const uint32_t*& a, const uint32_t*& r,
+                                             const uint32_t*& b, const uint32_t*& src,
+                                             uint32_t*& o, const uint8_t*& m,
+                                             const uint32_t* last, const uint16x8_t (&prev)[3],
+                                             int32_t level) {
+  // Sectors 0..5: red v q p p t v, green t v v q p p, blue p p t v v q (PickTables).
+  GlowAsmConstants c = {{0x0000000810100800u, 0x0000101008000008u, 0x0000080000081010u,
+                         0x0706050403020100u},
+                        {30, 546, 1092, 360},
+                        {3641, static_cast<int16_t>(level), 20972, 4}};
+  const int32_t base = 12800 - 128 * level;
+  if (m == nullptr) {
+    asm volatile(PFX_GLOW_LOOP("d8", "d9", "d10", PFX_GLOW_STORE)
+                 : [a] "+r"(a), [r] "+r"(r), [b] "+r"(b), [s] "+r"(src), [o] "+r"(o)
+                 : [last] "r"(last), [c] "r"(&c), [prev] "r"(&prev[0]), [base] "r"(base)
+                 : PFX_GLOW_CLOBBERS);
+  } else {
+    asm volatile(PFX_GLOW_LOOP("d14", "d13", "d12", PFX_GLOW_MASKED_STORE)
+                 : [a] "+r"(a), [r] "+r"(r), [b] "+r"(b), [s] "+r"(src), [o] "+r"(o), [m] "+r"(m)
+                 : [last] "r"(last), [c] "r"(&c), [prev] "r"(&prev[0]), [base] "r"(base)
+                 : PFX_GLOW_CLOBBERS);
+  }
+}
+#endif
+
 }  // namespace
 
 // Whether the kernel's loop has a mask: known (one copy of the loop with it and one without, so
@@ -111,7 +316,11 @@ template <Mask kMask>
   start_at(begin);
   point_at(begin);
   uint32_t* const last = out + (end - 8);
+#ifdef __aarch64__
   while (o <= last) block();
+#else
+  glow_loop(a, r, b, src, o, m, last, prev, level);
+#endif
   // The last columns as one more block ending at end: it makes again some pixels already made,
   // from the same source (out overlaps none of the rows read), with the same result.
   if (o != out + end) {
