@@ -87,6 +87,8 @@ struct alignas(16) GlowAsmConstants {
   uint64_t picks[4];   // the pick tables of red, green and blue, then the lane numbers
   int16_t revalue[4];   // d6
   int16_t blur[4];      // d7
+  uint16_t two[8];      // q4 in the hue's step, with
+  uint8_t third[8];     // d10
 };
 
 // One block: column sums into NR..NB, the blur with the block before's PR..PB, the round trip,
@@ -105,7 +107,7 @@ struct alignas(16) GlowAsmConstants {
   "vmlal.u8 " NB ", d0, d19\n\t"                                                                 \
   /* The blur across: left + right + 4 centre, / 36; red d0, green d1, blue d2. */                \
   PFX_GLOW_BLUR(PR, NR, "d0") PFX_GLOW_BLUR(PG, NG, "d1") PFX_GLOW_BLUR(PB, NB, "d2")             \
-  /* The largest channel mx (d3), the spread d (q9) and 65536 / mx in 32-bit lanes. */            \
+  /* The largest channel mx (d3), the spread d (q9), 65536 / mx in 32-bit lanes (q6, q5). */    \
   "vmax.u8 d3, d0, d1\n\t"                                                                       \
   "vmax.u8 d3, d3, d2\n\t"                                                                       \
   "vmin.u8 d4, d0, d1\n\t"                                                                       \
@@ -114,7 +116,8 @@ struct alignas(16) GlowAsmConstants {
   "vmovl.u8 q4, d3\n\t"                                                                          \
   "vmovl.u16 q5, d8\n\t"                                                                         \
   "vmovl.u16 q4, d9\n\t"                                                                         \
-  PFX_GLOW_RECIPROCAL("q5", "q6", "q7") PFX_GLOW_RECIPROCAL("q4", "q5", "q7")                    \
+  "vmov.i32 q2, #128\n\t"                                                                        \
+  PFX_GLOW_RECIPROCAL("q5", "q6") PFX_GLOW_RECIPROCAL("q4", "q5")                                \
   /* s = (65536 / mx) d as s >> 4 (q8) and held to 65535 (q6); d in 32-bit lanes (q4, q7). */     \
   "vmovl.u16 q4, d18\n\t"                                                                        \
   "vmul.i32 q6, q6, q4\n\t"                                                                      \
@@ -125,9 +128,9 @@ struct alignas(16) GlowAsmConstants {
   "vqmovn.u32 d12, q6\n\t"                                                                       \
   "vqmovn.u32 d13, q5\n\t"                                                                       \
   /* 65536 / d held to 32767 (q4). */                                                            \
-  PFX_GLOW_RECIPROCAL("q4", "q5", "q2")                                                          \
+  PFX_GLOW_RECIPROCAL("q4", "q5")                                                                \
   "vqmovn.s32 d8, q5\n\t"                                                                        \
-  PFX_GLOW_RECIPROCAL("q7", "q5", "q2")                                                          \
+  PFX_GLOW_RECIPROCAL("q7", "q5")                                                                \
   "vqmovn.s32 d9, q5\n\t"                                                                        \
   /* The hue: red d4 and green d5 masks, the other two channels' difference e (q7). */           \
   "vceq.i8 d4, d0, d3\n\t"                                                                       \
@@ -140,30 +143,16 @@ struct alignas(16) GlowAsmConstants {
   "vsubl.u8 q7, d10, d1\n\t"                                                                     \
   "vmul.i16 q7, q7, d6[0]\n\t"                                                                   \
   "vqrdmulh.s16 q7, q7, q4\n\t"                                                                  \
-  "vmov.i16 q4, #2\n\t"                                                                          \
+  /* 2 in q4 and 120 in d10, one load. */                                                        \
+  "vldm %[c2], {d8-d10}\n\t"                                                                     \
   "vqsub.u16 q4, q4, q9\n\t"                                                                     \
   "vshl.s16 q7, q7, q4\n\t"                                                                      \
-  "vmov.i8 d0, #120\n\t"                                                                         \
-  "vbic d1, d0, d5\n\t"                                                                          \
-  "vadd.i8 d1, d1, d0\n\t"                                                                       \
+  "vbic d1, d10, d5\n\t"                                                                         \
+  "vadd.i8 d1, d1, d10\n\t"                                                                      \
   "vbic d1, d1, d4\n\t"                                                                          \
   "vaddw.u8 q7, q7, d1\n\t"                                                                      \
   "vshr.s16 q4, q7, #15\n\t"                                                                     \
   "vmls.i16 q7, q4, d6[3]\n\t"                                                                   \
-  /* Back: the sector (q4, then d4), its fraction's w4 (q7) and kx (q8). */                      \
-  "vqdmulh.s16 q4, q7, d6[1]\n\t"                                                                \
-  "vmul.i16 q7, q7, d6[2]\n\t"                                                                   \
-  "vmov.i16 q9, #1\n\t"                                                                          \
-  "vtst.16 q5, q4, q9\n\t"                                                                       \
-  "veor q7, q7, q5\n\t"                                                                          \
-  "vmvn q7, q7\n\t"                                                                              \
-  "vhadd.u16 q7, q7, q9\n\t"                                                                     \
-  "vshr.u16 q7, q7, #3\n\t"                                                                      \
-  "vmovn.i16 d4, q4\n\t"                                                                         \
-  "vmull.u16 q4, d16, d14\n\t"                                                                   \
-  "vmull.u16 q5, d17, d15\n\t"                                                                   \
-  "vqshrn.u32 d16, q4, #8\n\t"                                                                   \
-  "vqshrn.u32 d17, q5, #8\n\t"                                                                   \
   /* The new value v (d0): m = level v + base, (v m >> 8) / 50 held to 255. */                   \
   "vdup.16 q4, %[base]\n\t"                                                                      \
   "vmovl.u8 q5, d3\n\t"                                                                          \
@@ -172,15 +161,31 @@ struct alignas(16) GlowAsmConstants {
   "vqdmulh.s16 q4, q4, q5\n\t"                                                                   \
   "vqdmulh.s16 q4, q4, d7[2]\n\t"                                                                \
   "vqshrun.s16 d0, q4, #5\n\t"                                                                   \
-  /* The candidates v, x and p in d0..d2, each v - ((v k + 32767) >> 16). */                     \
+  /* Back: the sector (q4, then d3), its fraction's w4 (q7) and kx (q8). */                      \
+  "vqdmulh.s16 q4, q7, d6[1]\n\t"                                                                \
+  "vmul.i16 q7, q7, d6[2]\n\t"                                                                   \
+  "vmov.i16 q9, #1\n\t"                                                                          \
+  "vtst.16 q5, q4, q9\n\t"                                                                       \
+  "veor q7, q7, q5\n\t"                                                                          \
+  "vmvn q7, q7\n\t"                                                                              \
+  "vhadd.u16 q7, q7, q9\n\t"                                                                     \
+  "vshr.u16 q7, q7, #3\n\t"                                                                      \
+  "vmovn.i16 d3, q4\n\t"                                                                         \
+  "vmull.u16 q4, d16, d14\n\t"                                                                   \
+  "vmull.u16 q5, d17, d15\n\t"                                                                   \
+  "vqshrn.u32 d16, q4, #8\n\t"                                                                   \
+  "vqshrn.u32 d17, q5, #8\n\t"                                                                   \
+  /* The candidates v, x and p in d0..d2, each v - ((v k + 32767) >> 16): v in q5 and as */     \
+  /* v << 16 in q2 and q9. */                                                                    \
   "vmovl.u8 q5, d0\n\t"                                                                          \
-  "vmov.i32 q9, #32767\n\t"                                                                      \
+  "vshll.u16 q2, d10, #16\n\t"                                                                   \
+  "vshll.u16 q9, d11, #16\n\t"                                                                   \
   PFX_GLOW_SCALED("q8", "d16", "d17", "d1") PFX_GLOW_SCALED("q6", "d12", "d13", "d2")            \
   /* Each channel the candidate its sector names, with the source's alpha. */                    \
   "vldm %[c], {d16-d19}\n\t"                                                                     \
-  "vtbl.8 d16, {d16}, d4\n\t"                                                                    \
-  "vtbl.8 d17, {d17}, d4\n\t"                                                                    \
-  "vtbl.8 d18, {d18}, d4\n\t"                                                                    \
+  "vtbl.8 d16, {d16}, d3\n\t"                                                                    \
+  "vtbl.8 d17, {d17}, d3\n\t"                                                                    \
+  "vtbl.8 d18, {d18}, d3\n\t"                                                                    \
   "vadd.i8 d16, d16, d19\n\t"                                                                    \
   "vadd.i8 d17, d17, d19\n\t"                                                                    \
   "vadd.i8 d18, d18, d19\n\t"                                                                    \
@@ -198,24 +203,28 @@ struct alignas(16) GlowAsmConstants {
   "vqdmulh.s16 q4, q4, d7[0]\n\t"         \
   "vshrn.i16 " OUT ", q4, #2\n\t"
 
-// floor(65536 / X) of X's 32-bit integer lanes into E (reciprocal() above), T a scratch.
-#define PFX_GLOW_RECIPROCAL(X, E, T) \
-  "vcvt.f32.u32 " X ", " X "\n\t"    \
-  "vrecpe.f32 " E ", " X "\n\t"      \
-  "vrecps.f32 " T ", " X ", " E "\n\t" \
-  "vmul.f32 " E ", " E ", " T "\n\t" \
-  "vrecps.f32 " T ", " X ", " E "\n\t" \
-  "vmul.f32 " E ", " E ", " T "\n\t" \
+// floor(65536 / X) of X's 32-bit integer lanes into E, q2 holding 128 in each lane: the estimate
+// and one Newton step, which leaves the quotient below 1 / X by at most a relative 2^-16 (the
+// estimate is within 2^-8), then its float raised by 128 units in the last place, 2^-16 of it,
+// so that the truncation lands on the floor for every X in 1..255, powers of two included,
+// with the step's product fused or not. (An X of 0 gives 0, which the callers multiply by a
+// zero spread.)
+#define PFX_GLOW_RECIPROCAL(X, E)          \
+  "vcvt.f32.u32 " X ", " X "\n\t"          \
+  "vrecpe.f32 " E ", " X "\n\t"            \
+  "vrecps.f32 " X ", " X ", " E "\n\t"     \
+  "vmul.f32 " E ", " E ", " X "\n\t"       \
+  "vadd.i32 " E ", " E ", q2\n\t"          \
   "vcvt.u32.f32 " E ", " E ", #16\n\t"
 
-// v - ((v k + 32767) >> 16) for the 16-bit k in K (halves KLO, KHI), v in d0 and q5, into OUT.
+// v - ((v k + 32767) >> 16), which is ((v << 16) - v k + 32768) >> 16, for the 16-bit k in K
+// (halves KLO, KHI), v in d0 and q5, v << 16 in q2 and q9, into OUT.
 #define PFX_GLOW_SCALED(K, KLO, KHI, OUT)  \
   "vmull.u16 q4, d10, " KLO "\n\t"         \
   "vmull.u16 q7, d11, " KHI "\n\t"         \
-  "vaddhn.i32 " KLO ", q4, q9\n\t"         \
-  "vaddhn.i32 " KHI ", q7, q9\n\t"         \
-  "vmovn.i16 " OUT ", " K "\n\t"           \
-  "vsub.i8 " OUT ", d0, " OUT "\n\t"
+  "vrsubhn.i32 " KLO ", q2, q4\n\t"        \
+  "vrsubhn.i32 " KHI ", q9, q7\n\t"        \
+  "vmovn.i16 " OUT ", " K "\n\t"
 
 #define PFX_GLOW_STORE "vst4.8 {d8-d11}, [%[o]]!\n\t"
 // With a mask: the block's channels where the mask byte is 1, the source's elsewhere.
@@ -257,17 +266,19 @@ struct alignas(16) GlowAsmConstants {
   GlowAsmConstants c = {{0x0000000810100800u, 0x0000101008000008u, 0x0000080000081010u,
                          0x0706050403020100u},
                         {30, 546, 1092, 360},
-                        {3641, static_cast<int16_t>(level), 20972, 4}};
+                        {3641, static_cast<int16_t>(level), 20972, 4},
+                        {2, 2, 2, 2, 2, 2, 2, 2},
+                        {120, 120, 120, 120, 120, 120, 120, 120}};
   const int32_t base = 12800 - 128 * level;
   if (m == nullptr) {
     asm volatile(PFX_GLOW_LOOP("d8", "d9", "d10", PFX_GLOW_STORE)
                  : [a] "+r"(a), [r] "+r"(r), [b] "+r"(b), [s] "+r"(src), [o] "+r"(o)
-                 : [last] "r"(last), [c] "r"(&c), [prev] "r"(&prev[0]), [base] "r"(base)
+                 : [last] "r"(last), [c] "r"(&c), [c2] "r"(&c.two), [prev] "r"(&prev[0]), [base] "r"(base)
                  : PFX_GLOW_CLOBBERS);
   } else {
     asm volatile(PFX_GLOW_LOOP("d14", "d13", "d12", PFX_GLOW_MASKED_STORE)
                  : [a] "+r"(a), [r] "+r"(r), [b] "+r"(b), [s] "+r"(src), [o] "+r"(o), [m] "+r"(m)
-                 : [last] "r"(last), [c] "r"(&c), [prev] "r"(&prev[0]), [base] "r"(base)
+                 : [last] "r"(last), [c] "r"(&c), [c2] "r"(&c.two), [prev] "r"(&prev[0]), [base] "r"(base)
                  : PFX_GLOW_CLOBBERS);
   }
 }
