@@ -71,13 +71,18 @@ namespace {
 #if !defined(__aarch64__)
 // The loop of glow_blocks for 32-bit ARM, written out by hand: GCC fits a block's values into
 // the sixteen q registers only with moves, constants made again and spills (159 instructions a
-// block), where a fixed register plan needs none. It takes the same steps as block() below, in
-// the same lanes (the blur, the round trip of revalued and the curve), so the results are the
-// C++ loop's; only three things differ in form: the curve's m is level v + (12800 - 128 level),
-// the same sum in 16-bit lanes; the pick tables and the kernel's factors come from memory, four
-// registers in one load; and the loop is unrolled by two so that the blocks' column sums swap
-// register sets instead of moving. The block before hands its sums in (prev); the loop stops
-// where block() would, leaving the pointers where block() would.
+// block), where a fixed register plan needs none. It takes block()'s steps below (the blur,
+// the round trip of revalued and the curve) in the same lanes, and gives the same bytes; where
+// the form differs, it is for fewer instructions:
+// - the reciprocals take one Newton step and a nudge where reciprocal() takes two steps;
+// - the curve's m is level v + (12800 - 128 level), the same sum in 16-bit lanes;
+// - each candidate v - ((v k + 32767) >> 16) is ((v << 16) - v k + 32768) >> 16, one rounding
+//   subtract-high;
+// - the pick tables and the factors come from memory, several registers in one load;
+// - the loop is unrolled by two, so that the blocks' column sums swap register sets instead of
+//   moving.
+// The block before hands its sums in (prev); the loop stops where block() would, leaving the
+// pointers where block() would.
 //
 // Registers: d6 the round trip's factors (30, 546, 1092, 360) and d7 the blur's and the
 // curve's (3641, level, 20972, 4), as 16-bit scalars must sit in d0..d7; q10..q12 and
@@ -85,12 +90,13 @@ namespace {
 // work.
 struct alignas(16) GlowAsmConstants {
   uint64_t picks[4];   // the pick tables of red, green and blue, then the lane numbers
-  int16_t revalue[4];   // d6
-  int16_t blur[4];      // d7
-  uint16_t two[8];      // q4 in the hue's step, with
-  uint8_t third[8];     // d10
+  int16_t revalue[4];  // d6
+  int16_t blur[4];     // d7
+  uint16_t two[8];     // q4 in the hue's step, with
+  uint8_t third[8];    // d10
 };
 
+// clang-format off
 // One block: column sums into NR..NB, the blur with the block before's PR..PB, the round trip,
 // and STORE, which writes blue, green and red from d8..d10 (or d12..d14) with the alpha of d11.
 #define PFX_GLOW_BLOCK(PR, PG, PB, NR, NG, NB, PICK_B, PICK_G, PICK_R, STORE)                     \
@@ -116,7 +122,7 @@ struct alignas(16) GlowAsmConstants {
   "vmovl.u8 q4, d3\n\t"                                                                          \
   "vmovl.u16 q5, d8\n\t"                                                                         \
   "vmovl.u16 q4, d9\n\t"                                                                         \
-  "vmov.i32 q2, #128\n\t"                                                                        \
+  "vmov.i32 q2, #96\n\t"                                                                         \
   PFX_GLOW_RECIPROCAL("q5", "q6") PFX_GLOW_RECIPROCAL("q4", "q5")                                \
   /* s = (65536 / mx) d as s >> 4 (q8) and held to 65535 (q6); d in 32-bit lanes (q4, q7). */     \
   "vmovl.u16 q4, d18\n\t"                                                                        \
@@ -203,12 +209,13 @@ struct alignas(16) GlowAsmConstants {
   "vqdmulh.s16 q4, q4, d7[0]\n\t"         \
   "vshrn.i16 " OUT ", q4, #2\n\t"
 
-// floor(65536 / X) of X's 32-bit integer lanes into E, q2 holding 128 in each lane: the estimate
-// and one Newton step, which leaves the quotient below 1 / X by at most a relative 2^-16 (the
-// estimate is within 2^-8), then its float raised by 128 units in the last place, 2^-16 of it,
-// so that the truncation lands on the floor for every X in 1..255, powers of two included,
-// with the step's product fused or not. (An X of 0 gives 0, which the callers multiply by a
-// zero spread.)
+// floor(65536 / X) of X's 32-bit integer lanes into E, q2 holding 96 in each lane: the estimate
+// (which the architecture defines, within 2^-8) and one Newton step leave the quotient a little
+// below 1 / X, a power of two's just under it; its float raised by 96 units in the last place
+// (a relative 3 * 2^-19 to 3 * 2^-18) truncates to the floor for every X in 1..255, with the
+// step's product fused or not. 64 to 191 units all do; 96 would also with an exact estimate,
+// where 128 would give 65537 for X = 1. An X of 0 gives 0, which the callers multiply by a
+// zero spread.
 #define PFX_GLOW_RECIPROCAL(X, E)          \
   "vcvt.f32.u32 " X ", " X "\n\t"          \
   "vrecpe.f32 " E ", " X "\n\t"            \
@@ -256,32 +263,43 @@ struct alignas(16) GlowAsmConstants {
       "d13", "d14", "d15", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25",  \
       "d26", "d27", "d28", "d29", "d30", "d31"
 
+// clang-format on
+
 // The blocks from the pointers' columns while o <= last; m is null without a mask.
 [[gnu::always_inline]] inline void glow_loop(const uint32_t*& a, const uint32_t*& r,
-                                             const uint32_t*& b, const uint32_t*& src,
-                                             uint32_t*& o, const uint8_t*& m,
-                                             const uint32_t* last, const uint16x8_t (&prev)[3],
-                                             int32_t level) {
+                                             const uint32_t*& b, const uint32_t*& src, uint32_t*& o,
+                                             const uint8_t*& m, const uint32_t* last,
+                                             const uint16x8_t (&prev)[3], int32_t level) {
   // Sectors 0..5: red v q p p t v, green t v v q p p, blue p p t v v q (PickTables).
-  GlowAsmConstants c = {{0x0000000810100800u, 0x0000101008000008u, 0x0000080000081010u,
-                         0x0706050403020100u},
-                        {30, 546, 1092, 360},
-                        {3641, static_cast<int16_t>(level), 20972, 4},
-                        {2, 2, 2, 2, 2, 2, 2, 2},
-                        {120, 120, 120, 120, 120, 120, 120, 120}};
+  GlowAsmConstants c = {
+      {0x0000000810100800u, 0x0000101008000008u, 0x0000080000081010u, 0x0706050403020100u},
+      {30, 546, 1092, 360},
+      {3641, static_cast<int16_t>(level), 20972, 4},
+      {2, 2, 2, 2, 2, 2, 2, 2},
+      {120, 120, 120, 120, 120, 120, 120, 120}};
   const int32_t base = 12800 - 128 * level;
   if (m == nullptr) {
-    asm volatile(PFX_GLOW_LOOP("d8", "d9", "d10", PFX_GLOW_STORE)
-                 : [a] "+r"(a), [r] "+r"(r), [b] "+r"(b), [s] "+r"(src), [o] "+r"(o)
-                 : [last] "r"(last), [c] "r"(&c), [c2] "r"(&c.two), [prev] "r"(&prev[0]), [base] "r"(base)
-                 : PFX_GLOW_CLOBBERS);
+    asm volatile(
+        PFX_GLOW_LOOP("d8", "d9", "d10", PFX_GLOW_STORE)
+        : [a] "+r"(a), [r] "+r"(r), [b] "+r"(b), [s] "+r"(src), [o] "+r"(o)
+        : [last] "r"(last), [c] "r"(&c), [c2] "r"(&c.two), [prev] "r"(&prev[0]), [base] "r"(base)
+        : PFX_GLOW_CLOBBERS);
   } else {
-    asm volatile(PFX_GLOW_LOOP("d14", "d13", "d12", PFX_GLOW_MASKED_STORE)
-                 : [a] "+r"(a), [r] "+r"(r), [b] "+r"(b), [s] "+r"(src), [o] "+r"(o), [m] "+r"(m)
-                 : [last] "r"(last), [c] "r"(&c), [c2] "r"(&c.two), [prev] "r"(&prev[0]), [base] "r"(base)
-                 : PFX_GLOW_CLOBBERS);
+    asm volatile(
+        PFX_GLOW_LOOP("d14", "d13", "d12", PFX_GLOW_MASKED_STORE)
+        : [a] "+r"(a), [r] "+r"(r), [b] "+r"(b), [s] "+r"(src), [o] "+r"(o), [m] "+r"(m)
+        : [last] "r"(last), [c] "r"(&c), [c2] "r"(&c.two), [prev] "r"(&prev[0]), [base] "r"(base)
+        : PFX_GLOW_CLOBBERS);
   }
 }
+#undef PFX_GLOW_BLOCK
+#undef PFX_GLOW_BLUR
+#undef PFX_GLOW_RECIPROCAL
+#undef PFX_GLOW_SCALED
+#undef PFX_GLOW_STORE
+#undef PFX_GLOW_MASKED_STORE
+#undef PFX_GLOW_LOOP
+#undef PFX_GLOW_CLOBBERS
 #endif
 
 }  // namespace
