@@ -71,9 +71,17 @@ inline void copy_image(const uint32_t* src, uint32_t* dst, int64_t n) {
 //
 // dst[i] = rule(src[i]) for i < n. Each output reads only its own source pixel, so src and dst
 // may be the same buffer.
+//
+// A rule that leaves the loop few registers (kLoopByPointer) runs by pointer to the run's end:
+// the loop then holds one register of its own beside the two pointers, where an index and a
+// count take two.
 template <class Rule>
 inline void map_pixels_loop(const uint32_t* src, uint32_t* dst, size_t n, const Rule& rule) {
-  for (size_t i = 0; i < n; ++i) dst[i] = rule(src[i]);
+  if constexpr (requires { Rule::kLoopByPointer; }) {
+    for (const uint32_t* const end = src + n; src != end;) *dst++ = rule(*src++);
+  } else {
+    for (size_t i = 0; i < n; ++i) dst[i] = rule(src[i]);
+  }
 }
 
 template <class Rule>

@@ -132,6 +132,9 @@ class SameOnChannels {
 // load.
 class RetroInHalves {
  public:
+  // Its values fill the core's registers: the loop's count would go to the stack.
+  static constexpr bool kLoopByPointer = true;
+
   uint32_t operator()(uint32_t p) const {
     const halves::Sums a = ycc_(s5_(halves::blue_red(p), green_of(p)));
     const halves::Sums b = ycc_(c9_.of<decltype(s7_)::kShift>(s7_(b12_(a.y, a.cr, a.cb))));

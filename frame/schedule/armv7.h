@@ -93,7 +93,8 @@ constexpr bool kDownlightFused = true;
 
 // Retro on a core without NEON (looks/preset_chains.cpp): its multiplies on 16-bit halves of
 // words (adjust/halves.h), two constants to a register, the first saturation's channels in top
-// halves that the next sums multiply without a shift: 97.1 -> 81.1 instructions a pixel.
+// halves that the next sums multiply without a shift: 97.1 -> 81.1 instructions a pixel; its loop
+// by pointer to the run's end (frame/frame.h), which keeps the source pointer off the stack: 78.1.
 constexpr bool kChainSumsInHalves = true;
 
 // Downlight on a NEON core in the same two passes (looks/preset_chains.cpp), the faded colour
