@@ -74,8 +74,17 @@ inline uint32x4x2_t weighted_sums(uint16x8_t r, uint16x8_t g, uint16x8_t b, uint
   return {{lo, hi}};
 }
 
-// Whether any of eight byte lanes is set.
-inline bool any_lane(uint8x8_t m) { return vget_lane_u64(vreinterpret_u64_u8(m), 0) != 0; }
+// Whether any of eight byte lanes is set. On 32-bit ARM both halves leave in one move; GCC
+// moves them one by one.
+inline bool any_lane(uint8x8_t m) {
+#ifdef __aarch64__
+  return vget_lane_u64(vreinterpret_u64_u8(m), 0) != 0;
+#else
+  uint32_t lo, hi;
+  asm("vmov %0, %1, %P2" : "=r"(lo), "=r"(hi) : "w"(m));
+  return (lo | hi) != 0;
+#endif
+}
 
 // The words (gain_word) of eight pixels unzipped into their 16-bit halves.
 inline uint16x8x2_t unzipped(uint32x4_t lo, uint32x4_t hi) {
@@ -181,7 +190,8 @@ inline size_t map_gained(const uint32_t* src, uint32_t* dst, size_t n, const uin
   const size_t whole = n & ~size_t{7};
   const uint8_t* in = reinterpret_cast<const uint8_t*>(src);
   uint8_t* out = reinterpret_cast<uint8_t*>(dst);
-  for (size_t i = 0; i < whole; i += 8) step(in + 4 * i, out + 4 * i);
+  // Counted by pointer: with an index GCC steps the index and the source apart.
+  for (const uint8_t* const end = in + 4 * whole; in != end; in += 32, out += 32) step(in, out);
   if (whole < n) {
     uint32_t last[8] = {};
     for (size_t i = whole; i < n; ++i) last[i - whole] = src[i];
