@@ -106,6 +106,25 @@ inline uint8x8_t scaled(uint8x8_t c, uint16x8_t c16, uint8x8_t kh, uint16x8_t kl
   return vmovn_u16(vmlal_u8(vreinterpretq_u16_s16(part), c, kh));
 }
 
+// add_pairs for n a multiple of four. On 32-bit ARM four indices come in one load: GCC loads
+// them two and one at a time, each with its own address.
+inline void add_pairs_by_four(uint32_t* pairs, const uint32_t* index, size_t n) {
+#if defined(__aarch64__) || defined(__thumb__)
+  add_pairs(pairs, index, n);
+#else
+  for (const uint32_t* const end = index + n; index != end;) {
+    register uint32_t a asm("r2"), b asm("r3"), c asm("r4"), d asm("r5");
+    asm("ldm %4!, {%0, %1, %2, %3}"
+        : "=r"(a), "=r"(b), "=r"(c), "=r"(d), "+r"(index)
+        : "m"(*static_cast<const uint32_t(*)[4]>(static_cast<const void*>(index))));
+    ++pairs[a];
+    ++pairs[b];
+    ++pairs[c];
+    ++pairs[d];
+  }
+#endif
+}
+
 // The levels of the pixels of src[0 .. k) after block(Rgb8&), added to count (k returned, whole
 // blocks of eight), with room for kLightnessLevels^2 words of scratch in pairs; with Store the
 // pixels block made go to dst as well (which may be src). The levels of two neighbouring pixels
@@ -146,7 +165,7 @@ inline size_t count_levels_after(const uint32_t* src, uint32_t* dst, size_t n,
                     vreinterpretq_u32_s32(levels_of(luma8.val[1], by255, scale)));
       vst1q_u32(out, vmlaq_u32(pair.val[1], pair.val[0], levels));
     }
-    add_pairs(pairs, index, m / 2);
+    add_pairs_by_four(pairs, index, m / 2);  // m is a multiple of 8
   }
   fold_pairs<1>(pairs, 0, count);
   return whole;
