@@ -131,7 +131,8 @@ constexpr uint32_t first_luma_of_level(int32_t l) {
 void make_level_table(uint8_t* level) {
   uint32_t from = 0;
   for (int32_t l = 0; l < kLevels; ++l) {
-    const uint32_t to = first_luma_of_level(l + 1);
+    // Lumas are even: 2 h is of level l from half of the level's first luma, rounded up.
+    const uint32_t to = (first_luma_of_level(l + 1) + 1) / 2;
     std::memset(level + from, l, to - from);
     from = to;
   }
@@ -140,10 +141,11 @@ void make_level_table(uint8_t* level) {
 namespace {
 
 // The words after the level table in the scratch: two histograms of level pairs.
-constexpr size_t kPairsOffset = (kLumas + 3) / 4;
+constexpr size_t kPairsOffset = (kHalfLumas + 3) / 4;
 constexpr uint32_t kPairs = kLevels * kLevels;
 
-// count_levels_loop through a table of the level of every luma, made in `scratch` (kLumas bytes).
+// count_levels_loop through a table of the level of every half luma, made in `scratch` (kHalfLumas
+// bytes).
 // The levels of two neighbouring pixels index a histogram of level pairs, one increment for two
 // pixels, in two histograms by turns so that a run of one pair does not wait on its own
 // increments; their row and column sums give the levels' counts.
@@ -154,13 +156,37 @@ void count_levels_by_table(const uint32_t* src, size_t n, uint32_t count[kLevels
   uint32_t* const p0 = scratch + kPairsOffset;
   uint32_t* const p1 = p0 + kPairs;
   for (uint32_t i = 0; i < 2 * kPairs; ++i) p0[i] = 0;
-  size_t i = 0;
-  for (; i + 4 <= n; i += 4) {
-    ++p0[level[luma_by_lanes(src[i])] * kLevels + level[luma_by_lanes(src[i + 1])]];
-    ++p1[level[luma_by_lanes(src[i + 2])] * kLevels + level[luma_by_lanes(src[i + 3])]];
+  const auto pair_of = [&](uint32_t a, uint32_t b) {
+    return level[half_luma_by_lanes(a)] * kLevels + level[half_luma_by_lanes(b)];
+  };
+  const auto pair = [&](const uint32_t* s) { return pair_of(s[0], s[1]); };
+  // Counted by pointer (with an index GCC keeps the end on the stack), eight pixels a step.
+  const uint32_t* s = src;
+  for (const uint32_t* const end = src + (n & ~size_t{7}); s != end;) {
+#if defined(__arm__) && !defined(__thumb__)
+    // Four pixels in one load: GCC loads them one by one, or two by two at most.
+    register uint32_t a asm("r2"), b asm("r3"), c asm("r4"), d asm("r5");
+    asm("ldm %4!, {%0, %1, %2, %3}"
+        : "=r"(a), "=r"(b), "=r"(c), "=r"(d), "+r"(s)
+        : "m"(*static_cast<const uint32_t(*)[4]>(static_cast<const void*>(s))));
+    ++p0[pair_of(a, b)];
+    ++p1[pair_of(c, d)];
+    asm("ldm %4!, {%0, %1, %2, %3}"
+        : "=r"(a), "=r"(b), "=r"(c), "=r"(d), "+r"(s)
+        : "m"(*static_cast<const uint32_t(*)[4]>(static_cast<const void*>(s))));
+    ++p0[pair_of(a, b)];
+    ++p1[pair_of(c, d)];
+#else
+    ++p0[pair(s)];
+    ++p1[pair(s + 2)];
+    ++p0[pair(s + 4)];
+    ++p1[pair(s + 6)];
+    s += 8;
+#endif
   }
+  for (const uint32_t* const end = src + (n & ~size_t{1}); s != end; s += 2) ++p0[pair(s)];
   for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
-  for (; i < n; ++i) ++count[level[luma_of(src[i])]];
+  if (n & 1) ++count[level[half_luma_of(src[n - 1])]];
   fold_pairs<2>(p0, kPairs, count);
 }
 
@@ -180,7 +206,7 @@ void count_levels_worked_out(const uint32_t* src, size_t n, uint32_t count[kLeve
   for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
 }
 
-// scratch: room for kLumas bytes and two kLevels^2 words after them (kPairsOffset), four times
+// scratch: room for kHalfLumas bytes and two kLevels^2 words after them (kPairsOffset), four times
 // kLevels^2 words for the vector kernels, or null.
 void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32_t* scratch) {
   if (scratch != nullptr && schedule::kLevelsFromTable && !neon_kernels()) {
@@ -269,14 +295,21 @@ void map_by_table(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* 
 // Second pass with the table of gain pairs (build_gain_pairs). Each pixel is read before its own
 // word is written, so dst may be src.
 void map_by_pairs(const uint32_t* src, uint32_t* dst, size_t n, const GainPair* __restrict pairs) {
-  // Counted by pointer: with an index GCC keeps the count on the stack.
+  // The gains and the limits from two bases, each read at the pair's index without an address of
+  // its own: from one base GCC adds the limit's offset to the index for every pixel.
+  const uint32_t* gains = &pairs->gain;
+  const uint32_t* limits = &pairs->limits;
+#if defined(__arm__)
+  asm("" : "+r"(limits));
+#endif
+  const auto mapped = [&](uint32_t p) {
+    const uint32_t h = half_luma_by_lanes(p);
+    return apply_pair(p, {gains[2 * h], limits[2 * h]});
+  };
+  // Counted by pointer: with an index GCC keeps the count on the stack. Two pixels a step would
+  // want more registers than the core has.
   PFX_NO_ALIAS_LOOP
-  for (const uint32_t* const end = src + n; src != end; ++src, ++dst) {
-    const uint32_t p = *src;
-    const Rgb c = gained_by_pair(p, pairs[half_luma_by_lanes(p)]);
-    *dst = alpha_bits(p) | static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 |
-           static_cast<uint32_t>(c.b);
-  }
+  for (const uint32_t* const end = src + n; src != end; ++src, ++dst) *dst = mapped(*src);
 }
 
 // Second pass dividing per pixel, for images too small to pay for the table (or when its memory
@@ -406,7 +439,7 @@ void gain_table_finish(uint32_t* gain, const uint32_t count[kLevels], int32_t wi
 namespace {
 
 // Runs of one quotient at least this long are filled after one division.
-constexpr int32_t kLongRun = 32;
+constexpr int32_t kLongRun = schedule::kLongGainRun;
 
 template <class Entry>
 void fill_words(Entry* p, uint32_t n, Entry v) {
@@ -419,6 +452,22 @@ void fill_words(Entry* p, uint32_t n, Entry v) {
   }
   for (; i < n; ++i) p[i] = v;
 }
+
+#if defined(__arm__) && !defined(__thumb__)
+// Pairs four at a time, two to a store of four registers: GCC stores them a pair at a time.
+void fill_words(GainPair* p, uint32_t n, GainPair v) {
+  register uint32_t g0 asm("r4") = v.gain, t0 asm("r5") = v.limits;
+  register uint32_t g1 asm("r6") = v.gain, t1 asm("r7") = v.limits;
+  GainPair* const end = p + (n & ~uint32_t{3});
+  while (p != end) {
+    asm volatile("stm %0!, {%1, %2, %3, %4}\n\tstm %0!, {%1, %2, %3, %4}"
+                 : "+r"(p)
+                 : "r"(g0), "r"(t0), "r"(g1), "r"(t1)
+                 : "memory");
+  }
+  for (uint32_t i = 0; i < (n & 3); ++i) p[i] = v;
+}
+#endif
 
 // The table's entries: the quotients themselves, their words for the NEON mapping, or the pairs
 // of the plain mapping that tests the channels in bytes.

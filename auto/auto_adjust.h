@@ -83,16 +83,23 @@ inline constexpr uint32_t kFullScaleWord[256] = {PFX_TABLE_256(full_scale_word, 
 void build_gain_words(const uint32_t new_luma[kCurveSamples], uint32_t* words);
 
 // The gain table as the plain mapping takes it where the schedule says so (schedule::kGainPairs):
-// q, and its channel limit t in each colour byte of a second word with 255 in the alpha byte, so
-// that a pixel passes its range exactly where one of its bytes passes its limit's (t = 0 for a gain
-// that puts every pixel but black past range).
-struct GainPair {
+// q << kPairGainShift, and its channel limit t in each colour byte of a second word with 255 in the
+// alpha byte, so that a pixel passes its range exactly where one of its bytes passes its limit's
+// (t = 0 for a gain that puts every pixel but black past range). Six bits up, (c x q) >> 10 is the
+// top word of the 48-bit product of the gain with a channel in 16 bits, which the core's DSP
+// multiplies by a halfword give in one instruction (the gain stays below 2^26, positive).
+constexpr uint32_t kPairGainShift = 6;
+struct alignas(8) GainPair {
   uint32_t gain, limits;
   constexpr bool operator==(const GainPair&) const = default;
 };
-constexpr GainPair gain_pair(uint32_t q, uint32_t t) { return {q, t * 0x010101u | 0xFF000000u}; }
+constexpr GainPair gain_pair(uint32_t q, uint32_t t) {
+  return {q << kPairGainShift, t * 0x010101u | 0xFF000000u};
+}
 constexpr GainPair gain_pair(uint32_t q) { return gain_pair(q, channel_limit(q)); }
 void build_gain_pairs(const uint32_t new_luma[kCurveSamples], GainPair* pairs);
+constexpr uint32_t full_scale_pair_gain(uint32_t c) { return full_scale_gain(c) << kPairGainShift; }
+inline constexpr uint32_t kFullScalePairGain[256] = {PFX_TABLE_256(full_scale_pair_gain, 0u)};
 
 constexpr uint32_t strongest_of(uint32_t p) {
   const auto r = static_cast<uint32_t>(red_of(p)), g = static_cast<uint32_t>(green_of(p)),
@@ -101,18 +108,71 @@ constexpr uint32_t strongest_of(uint32_t p) {
   return top > b ? top : b;
 }
 
-// gained() through the pair of the pixel's half luma: the pixel passes its range exactly where a
-// channel passes its byte of the limits, which one saturating subtraction of the four bytes tests
-// (the alpha byte's limit is 255); only those pixels look for their strongest channel.
-inline Rgb gained_by_pair(uint32_t p, const GainPair& e) {
+// The pair's gain, or the full-scale gain of the strongest channel where the pixel passes its
+// range: a channel passes its byte of the limits exactly then, which one saturating subtraction
+// of the four bytes tests (the alpha byte's limit is 255); only those pixels look for their
+// strongest channel. Six bits up, as the pair holds it.
+inline uint32_t pair_gain(uint32_t p, const GainPair& e) {
   uint32_t k = e.gain;
   if (__builtin_expect(bytes::saturating_sub(p, e.limits) != 0, 0)) {
-    k = kFullScaleGain[strongest_of(p)];
+    k = kFullScalePairGain[strongest_of(p)];
   }
-  const auto r = static_cast<uint32_t>(red_of(p)), g = static_cast<uint32_t>(green_of(p)),
-             b = static_cast<uint32_t>(blue_of(p));
-  return {static_cast<int32_t>((r * k) >> 10), static_cast<int32_t>((g * k) >> 10),
-          static_cast<int32_t>((b * k) >> 10)};
+  return k;
+}
+
+// (c x q) >> 10 for a channel c in the low half of c16 (the high half with the _top form), k the
+// gain six bits up; the _add forms add a word to it. GCC's ACLE has the multiply-adds by a
+// halfword but not the multiplies, which an add of 0 would cost a register.
+inline uint32_t scaled_low(uint32_t k, uint32_t c16) {
+#if defined(__ARM_FEATURE_DSP)
+  uint32_t v;
+  asm("smulwb %0, %1, %2" : "=r"(v) : "r"(k), "r"(c16));
+  return v;
+#else
+  return static_cast<uint32_t>((uint64_t{k} * (c16 & 0xFFFF)) >> 16);
+#endif
+}
+inline uint32_t scaled_top(uint32_t k, uint32_t c16) {
+#if defined(__ARM_FEATURE_DSP)
+  uint32_t v;
+  asm("smulwt %0, %1, %2" : "=r"(v) : "r"(k), "r"(c16));
+  return v;
+#else
+  return static_cast<uint32_t>((uint64_t{k} * (c16 >> 16)) >> 16);
+#endif
+}
+inline uint32_t scaled_low_add(uint32_t k, uint32_t c16, uint32_t add) {
+#if defined(__ARM_FEATURE_DSP)
+  return static_cast<uint32_t>(
+      __smlawb(static_cast<int32_t>(k), static_cast<int32_t>(c16), static_cast<int32_t>(add)));
+#else
+  return scaled_low(k, c16) + add;
+#endif
+}
+
+// Red and blue as the low bytes of two 16-bit halves, green alone.
+inline uint32_t red_blue_of(uint32_t p) {
+#if defined(__ARM_FEATURE_SIMD32)
+  return __uxtb16(p);
+#else
+  return p & 0x00FF00FFu;
+#endif
+}
+
+// gained() through the pair of the pixel's half luma.
+inline Rgb gained_by_pair(uint32_t p, const GainPair& e) {
+  const uint32_t k = pair_gain(p, e), rb = red_blue_of(p);
+  const auto g = static_cast<uint32_t>(green_of(p));
+  return {static_cast<int32_t>(scaled_top(k, rb)), static_cast<int32_t>(scaled_low(k, g)),
+          static_cast<int32_t>(scaled_low(k, rb))};
+}
+
+// apply_gain() through the pair: blue's product adds itself onto the rest of the word.
+inline uint32_t apply_pair(uint32_t p, const GainPair& e) {
+  const uint32_t k = pair_gain(p, e), rb = red_blue_of(p);
+  const auto g = static_cast<uint32_t>(green_of(p));
+  const uint32_t rest = alpha_bits(p) | (scaled_top(k, rb) << 8 | scaled_low(k, g)) << 8;
+  return scaled_low_add(k, rb, rest);
 }
 
 // R r + G g + B b with the core's 16-bit lanes where it has them (ARMv6 on, NEON or not): red
@@ -152,7 +212,8 @@ void gain_table_finish(uint32_t* gain, const uint32_t count[101], int32_t width,
 void add_levels(const uint32_t* src, size_t n, uint32_t count[101], uint32_t* scratch);
 void map_by_gains(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* gain);
 
-// level[luma] = level_of(luma) for every luma (kLumas bytes).
+// level[h] = level_of(2 h) for every half luma h (kHalfLumas bytes): half the memory to set of a
+// table of every luma, which holds each even luma's level and nothing else of use.
 void make_level_table(uint8_t* level);
 
 // The channels of a pixel of the second pass, given its gain (new luma over old, ten fraction

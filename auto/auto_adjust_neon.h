@@ -74,8 +74,17 @@ inline uint32x4x2_t weighted_sums(uint16x8_t r, uint16x8_t g, uint16x8_t b, uint
   return {{lo, hi}};
 }
 
-// Whether any of eight byte lanes is set.
-inline bool any_lane(uint8x8_t m) { return vget_lane_u64(vreinterpret_u64_u8(m), 0) != 0; }
+// Whether any of eight byte lanes is set. On 32-bit ARM both halves leave in one move; GCC
+// moves them one by one.
+inline bool any_lane(uint8x8_t m) {
+#ifdef __aarch64__
+  return vget_lane_u64(vreinterpret_u64_u8(m), 0) != 0;
+#else
+  uint32_t lo, hi;
+  asm("vmov %0, %1, %P2" : "=r"(lo), "=r"(hi) : "w"(m));
+  return (lo | hi) != 0;
+#endif
+}
 
 // The words (gain_word) of eight pixels unzipped into their 16-bit halves.
 inline uint16x8x2_t unzipped(uint32x4_t lo, uint32x4_t hi) {
@@ -95,6 +104,25 @@ inline uint16x8x2_t unzipped(uint32x4_t lo, uint32x4_t hi) {
 inline uint8x8_t scaled(uint8x8_t c, uint16x8_t c16, uint8x8_t kh, uint16x8_t kl32) {
   const int16x8_t part = vqdmulhq_s16(vreinterpretq_s16_u16(c16), vreinterpretq_s16_u16(kl32));
   return vmovn_u16(vmlal_u8(vreinterpretq_u16_s16(part), c, kh));
+}
+
+// add_pairs for n a multiple of four. On 32-bit ARM four indices come in one load: GCC loads
+// them two and one at a time, each with its own address.
+inline void add_pairs_by_four(uint32_t* pairs, const uint32_t* index, size_t n) {
+#if defined(__aarch64__) || defined(__thumb__)
+  add_pairs(pairs, index, n);
+#else
+  for (const uint32_t* const end = index + n; index != end;) {
+    register uint32_t a asm("r2"), b asm("r3"), c asm("r4"), d asm("r5");
+    asm("ldm %4!, {%0, %1, %2, %3}"
+        : "=r"(a), "=r"(b), "=r"(c), "=r"(d), "+r"(index)
+        : "m"(*static_cast<const uint32_t(*)[4]>(static_cast<const void*>(index))));
+    ++pairs[a];
+    ++pairs[b];
+    ++pairs[c];
+    ++pairs[d];
+  }
+#endif
 }
 
 // The levels of the pixels of src[0 .. k) after block(Rgb8&), added to count (k returned, whole
@@ -137,7 +165,7 @@ inline size_t count_levels_after(const uint32_t* src, uint32_t* dst, size_t n,
                     vreinterpretq_u32_s32(levels_of(luma8.val[1], by255, scale)));
       vst1q_u32(out, vmlaq_u32(pair.val[1], pair.val[0], levels));
     }
-    add_pairs(pairs, index, m / 2);
+    add_pairs_by_four(pairs, index, m / 2);  // m is a multiple of 8
   }
   fold_pairs<1>(pairs, 0, count);
   return whole;
@@ -181,7 +209,8 @@ inline size_t map_gained(const uint32_t* src, uint32_t* dst, size_t n, const uin
   const size_t whole = n & ~size_t{7};
   const uint8_t* in = reinterpret_cast<const uint8_t*>(src);
   uint8_t* out = reinterpret_cast<uint8_t*>(dst);
-  for (size_t i = 0; i < whole; i += 8) step(in + 4 * i, out + 4 * i);
+  // Counted by pointer: with an index GCC steps the index and the source apart.
+  for (const uint8_t* const end = in + 4 * whole; in != end; in += 32, out += 32) step(in, out);
   if (whole < n) {
     uint32_t last[8] = {};
     for (size_t i = whole; i < n; ++i) last[i - whole] = src[i];

@@ -237,7 +237,7 @@ bool downlight_fused(const uint32_t* src, uint32_t* dst, int32_t width, int32_t 
   const auto n = static_cast<size_t>(pixel_count(width, height));
   // The counts and the level table in the table's memory: on the stack the counts would take an
   // address computation per pixel.
-  static_assert(128 * 4 + kLumas <= kHalfLumas * 4, "counts and levels fit the table's memory");
+  static_assert(128 * 4 + kHalfLumas <= kHalfLumas * 4, "counts and levels fit the table's memory");
   uint32_t* count = gain;
   for (int32_t l = 0; l < 101; ++l) count[l] = 0;
   auto* level = reinterpret_cast<uint8_t*>(gain + 128);
@@ -246,8 +246,8 @@ bool downlight_fused(const uint32_t* src, uint32_t* dst, int32_t width, int32_t 
     const uint32_t p = src[i];
     const Rgb c = fade(channels_of(p));
     dst[i] = pack(p, c);
-    const auto luma = static_cast<uint32_t>(218 * c.r + 732 * c.g + 74 * c.b);
-    ++count[schedule::kLevelsFromTable ? level[luma] : level_of(luma)];
+    const auto half = static_cast<uint32_t>(109 * c.r + 366 * c.g + 37 * c.b);
+    ++count[schedule::kLevelsFromTable ? level[half] : level_of(2 * half)];
   }
   if constexpr (schedule::kGainPairs) {
     gain_table_finish(gain, count, width, height, TableForm::kPairs);
@@ -317,8 +317,8 @@ bool downlight_partial(const uint32_t* src, const uint8_t* mask, uint32_t* dst, 
     if (schedule::kLevelsFromTable) make_level_table(level);
     for (size_t i = 0; i < n; ++i) {
       const Rgb c = fade(channels_of(src[i]));
-      const auto luma = static_cast<uint32_t>(218 * c.r + 732 * c.g + 74 * c.b);
-      ++count[schedule::kLevelsFromTable ? level[luma] : level_of(luma)];
+      const auto half = static_cast<uint32_t>(109 * c.r + 366 * c.g + 37 * c.b);
+      ++count[schedule::kLevelsFromTable ? level[half] : level_of(2 * half)];
     }
     gain_table_finish(gain, count, width, height);
     for (size_t y = 0; y < rows; ++y) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "auto/auto_adjust.h"
+#include "frame/alloc_hook.h"
 #include "photofx.h"
 #include "support/images.h"
 #include "support/paths.h"
@@ -111,6 +112,21 @@ TEST_P(AutoAdjustPaths, TableSizedImagesMatchThePortablePath) {
     EXPECT_EQ(out, process(img, W, H));
     EXPECT_EQ(in_place, out);
     pfx::force_simd_path(GetParam());
+  }
+}
+
+// The table's passes against the plain ones, which divide per pixel where the table's memory
+// cannot be had: every pixel of images just past the table's threshold, at each remainder of the
+// counting pass's steps of eight pixels.
+TEST_P(AutoAdjustPaths, TablePassesMatchTheDividingOnesAtEveryRemainder) {
+  constexpr int32_t h = 257;  // 256 x 257 is just past the threshold
+  for (int32_t w = 256; w < 264; ++w) {
+    const Pixels img = pfx::test::random_image(w, h, static_cast<uint64_t>(w));
+    const Pixels by_table = process(img, w, h);
+    pfx::arm_allocation_failure(1);
+    const Pixels divided = process(img, w, h);
+    pfx::arm_allocation_failure(0);
+    EXPECT_EQ(by_table, divided) << w << " x " << h;
   }
 }
 

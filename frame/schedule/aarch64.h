@@ -3,6 +3,8 @@
 // frame/schedule/x86_64.h.
 #pragma once
 
+#include <cstdint>
+
 namespace pfx::schedule {
 
 inline bool channel_tables() { return true; }
@@ -21,6 +23,11 @@ constexpr bool kLevelsFromTable = false;
 // Auto adjust's plain mapping through the gains alone (auto/auto_adjust.cpp): the byte test of
 // the pairs pays only with the ARM cores' byte lanes.
 constexpr bool kGainPairs = false;
+
+// Auto adjust's gain table: runs of one quotient from 8 entries are found by a division and
+// filled, rather than stepped through at 4 to 10 instructions an entry (from 32: auto adjust
+// 14.46 -> 14.06 instructions a pixel).
+constexpr int32_t kLongGainRun = 8;
 
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out; the NEON
 // kernels do all but a row's last few pixels, for which tables made per call would not pay.

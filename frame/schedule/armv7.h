@@ -4,6 +4,8 @@
 // frame/schedule/x86_64.h.
 #pragma once
 
+#include <cstdint>
+
 namespace pfx::schedule {
 
 // Scalar code: three table reads a pixel are fewer instructions than a rule's multiplies and
@@ -32,6 +34,11 @@ constexpr bool kLevelsFromTable = true;
 // the mapping 30 -> 25 instructions a pixel, auto adjust 42.5 -> 38.5; downlight's fused mapping
 // (looks/preset_chains.cpp) takes the pairs too, 76.3 -> 74.4.
 constexpr bool kGainPairs = true;
+
+// Auto adjust's gain table: runs of one quotient from 8 entries are found by a division (a call
+// without a divider, still cheaper than stepping 8 entries at 4 to 10 instructions each) and
+// filled (from 32: 31.4 -> 31.0 instructions a pixel without NEON, 13.79 -> 13.57 with).
+constexpr int32_t kLongGainRun = 8;
 
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): three tables made per
 // call, three loads a pixel in place of the rules' multiplies, divisions and clamps, which the

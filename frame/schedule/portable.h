@@ -2,6 +2,8 @@
 // Names and meanings as in frame/schedule/x86_64.h.
 #pragma once
 
+#include <cstdint>
+
 namespace pfx::schedule {
 
 // Three table reads a pixel are fewer instructions than a few multiplies and clamps per channel.
@@ -20,6 +22,9 @@ constexpr bool kLevelsFromTable = false;
 // Auto adjust's plain mapping through the gains alone (auto/auto_adjust.cpp): the byte test of
 // the pairs pays only with the ARM cores' byte lanes.
 constexpr bool kGainPairs = false;
+
+// Auto adjust's gain table: runs of one quotient from this length are found by a division.
+constexpr int32_t kLongGainRun = 32;
 
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out.
 constexpr bool kChainChannelTables = false;

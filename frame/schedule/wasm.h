@@ -3,6 +3,8 @@
 // and meanings as in frame/schedule/x86_64.h.
 #pragma once
 
+#include <cstdint>
+
 namespace pfx::schedule {
 
 // As on the scalar targets.
@@ -22,6 +24,9 @@ constexpr bool kLevelsFromTable = false;
 // Auto adjust's plain mapping through the gains alone (auto/auto_adjust.cpp): the byte test of
 // the pairs pays only with the ARM cores' byte lanes.
 constexpr bool kGainPairs = false;
+
+// Auto adjust's gain table: runs of one quotient from this length are found by a division.
+constexpr int32_t kLongGainRun = 32;
 
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out, since the
 // chain's loop vectorises the arithmetic and a table read per lane would not.

@@ -6,6 +6,8 @@
 // (frame/channel_map.cpp).
 #pragma once
 
+#include <cstdint>
+
 namespace pfx::schedule {
 
 // True on the AVX-512 path of a CPU with byte permutes (frame/channel_map.cpp).
@@ -35,6 +37,10 @@ constexpr bool kLevelsFromTable = false;
 // Auto adjust's plain mapping through the gains alone (auto/auto_adjust.cpp): the byte test of
 // the pairs pays only with the ARM cores' byte lanes.
 constexpr bool kGainPairs = false;
+
+// Auto adjust's gain table (auto/auto_adjust.cpp): a run of one quotient at least this long is
+// found by one division and filled; shorter ones are stepped through. The divider is fast here.
+constexpr int32_t kLongGainRun = 32;
 
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out; the AVX2
 // and AVX-512 kernels (looks/preset_x86.h) do the work, and the compiled copies vectorise the
