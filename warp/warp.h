@@ -187,18 +187,31 @@ inline uint32_t blend_scalar(uint32_t fx, uint32_t fy, uint32_t p00, uint32_t p1
 #endif
 }
 
-// The blend of the four neighbours from at[0] on, all inside the image (w wide). Each pair side
-// by side is one doubleword read, which the compiler does not form from two.
-inline uint32_t blend_at(const uint32_t* at, uint32_t w, uint32_t fx, uint32_t fy) {
+// The words at[i] and at[i + 1] in one doubleword read, which the compiler does not form from
+// two (at is word-aligned, as every image and table here is).
+template <class Word>
+inline void read_two(const Word* at, uint32_t i, Word& first, Word& second) {
+  static_assert(sizeof(Word) == 4);
 #if defined(__ARM_FEATURE_DSP) && !defined(__thumb__)
-  uint64_t top = 0, low = 0;
-  asm("ldrd %0, %H0, [%1]" : "=r"(top) : "r"(at), "m"(*at), "m"(at[1]));
-  asm("ldrd %0, %H0, [%1, %2]" : "=r"(low) : "r"(at), "r"(w * 4), "m"(at[w]), "m"(at[w + 1]));
-  return blend_scalar(fx, fy, static_cast<uint32_t>(top), static_cast<uint32_t>(top >> 32),
-                      static_cast<uint32_t>(low), static_cast<uint32_t>(low >> 32));
+  uint64_t both = 0;
+  if (__builtin_constant_p(i) && i == 0) {
+    asm("ldrd %0, %H0, [%1]" : "=r"(both) : "r"(at), "m"(at[0]), "m"(at[1]));
+  } else {
+    asm("ldrd %0, %H0, [%1, %2]" : "=r"(both) : "r"(at), "r"(i * 4), "m"(at[i]), "m"(at[i + 1]));
+  }
+  first = static_cast<Word>(static_cast<uint32_t>(both));
+  second = static_cast<Word>(static_cast<uint32_t>(both >> 32));
 #else
-  return blend_scalar(fx, fy, at[0], at[1], at[w], at[w + 1]);
+  first = at[i], second = at[i + 1];
 #endif
+}
+
+// The blend of the four neighbours from at[0] on, all inside the image (w wide).
+inline uint32_t blend_at(const uint32_t* at, uint32_t w, uint32_t fx, uint32_t fy) {
+  uint32_t p00 = 0, p10 = 0, p01 = 0, p11 = 0;
+  read_two(at, 0, p00, p10);
+  read_two(at, w, p01, p11);
+  return blend_scalar(fx, fy, p00, p10, p01, p11);
 }
 
 // The blend around (sx, sy) for a point whose four neighbours all lie inside the image.
