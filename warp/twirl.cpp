@@ -6,6 +6,7 @@
 //
 // The distance D = radius * rho has 19 fraction bits, so it passes 2^31 above radius 4095, and
 // the offsets T built from it pass 2^32 at any useful radius; both are 64-bit.
+#include <algorithm>
 #include <cstdint>
 
 #include "frame/frame.h"
@@ -403,8 +404,9 @@ void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step,
 //
 // The pairs of a stretch right of the centre (m = st.ay, st.ay + st.ay_step, ...) and its mirror,
 // whose angle's constant part is k0_left; the right pixels are stored up from right, the left
-// ones down from left_end.
-template <bool Steep, bool Plus>
+// ones down from left_end. Inside: every source point's neighbours are known to lie inside the
+// image (twirl_sides), so the blend skips the clamp.
+template <bool Steep, bool Plus, bool Inside>
 void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, const uint32_t* src,
                  int32_t pairs, uint32_t* left_end, uint32_t* right) {
   const int32_t width = run.width, height = run.height, cx = run.cx, cy = run.cy;
@@ -426,8 +428,10 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
     const int32_t h = static_cast<int32_t>(D >> 16);
     const int32_t ml = static_cast<int32_t>(((D >> 8) & 255) + (D & 255));
     const int32_t tx = (s * h + ((s * ml) >> 7)) >> 7, ty = (c * h + ((c * ml) >> 7)) >> 7;
-    return sample_scalar(src, width, height, cx + (tx >> 11), cy + (ty >> 11),
-                         static_cast<uint32_t>(tx & 2047), static_cast<uint32_t>(ty & 2047));
+    const int32_t sx = cx + (tx >> 11), sy = cy + (ty >> 11);
+    const auto fx = static_cast<uint32_t>(tx & 2047), fy = static_cast<uint32_t>(ty & 2047);
+    if constexpr (Inside) return sample_inside(src, static_cast<uint32_t>(width), sx, sy, fx, fy);
+    return sample_scalar(src, width, height, sx, sy, fx, fy);
   };
   for (uint32_t* const end = right + pairs; right != end; ++right) {
     const uint32_t rho = static_cast<uint32_t>(SQRT_STEP_4[p >> 14]);
@@ -495,18 +499,36 @@ void twirl_sides(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t s
   const uint32_t flat_max = m0 > ax ? 0 : (ax - m0) / static_cast<uint32_t>(step) + 1;
   const int32_t flat =
       flat_max < static_cast<uint32_t>(pairs) ? static_cast<int32_t>(flat_max) : pairs;
-  const auto kind = [&](bool steep, int32_t done, int32_t count) {
-    if (count == 0) return;
+  // Pairs [0, inside) lie within `reach` of the centre, and so do their sources' neighbours. A
+  // pixel at distance d samples at most D / 2^19 + 1/2 away along each axis (T <= 2^15 (D / 512 +
+  // 510) / 2^25), floored, and rho exceeds 2^19 d / radius by at most half a step, so D / 2^19
+  // by at most radius / 2^20 < 1/256: the neighbours lie within d + 1.51 of the centre on either
+  // side, inside the image while d is at most two short of the nearest edge.
+  const int32_t reach =
+      std::min({run.cx, run.cy, run.width - 1 - run.cx, run.height - 1 - run.cy}) - 2;
+  int32_t inside = 0;
+  if (reach >= 0 && ax <= static_cast<uint32_t>(reach)) {
+    const auto m_max = static_cast<uint32_t>(
+        isqrt(uint64_t{static_cast<uint32_t>(reach)} * static_cast<uint32_t>(reach) - ax * ax));
+    const uint32_t n_in = m_max < m0 ? 0 : (m_max - m0) / static_cast<uint32_t>(step) + 1;
+    inside = n_in < static_cast<uint32_t>(pairs) ? static_cast<int32_t>(n_in) : pairs;
+  }
+  const auto kind = [&](bool steep, bool within, int32_t done, int32_t to) {
+    if (done >= to) return;
     const int32_t m = lo + step * done;
     const TwirlStretch st = stretch_at(run, dy, steep, true, m, step);
     const uint32_t k0_left = stretch_at(run, dy, steep, false, -m, step).k0;
     with_kind(st, [&]<bool Steep, bool Plus>() {
-      twirl_pairs<Steep, Plus>(run, st, k0_left, src, count, lout + (l_end - done),
-                               rout + (r_from + done));
+      const auto pairs_of =
+          within ? twirl_pairs<Steep, Plus, true> : twirl_pairs<Steep, Plus, false>;
+      pairs_of(run, st, k0_left, src, to - done, lout + (l_end - done), rout + (r_from + done));
     });
   };
-  kind(false, 0, flat);
-  kind(true, flat, pairs - flat);
+  const int32_t a = std::min(flat, inside), b = std::max(flat, inside);
+  kind(false, true, 0, a);
+  kind(false, false, a, flat);
+  kind(true, true, flat, b);
+  kind(true, false, b, pairs);
 }
 
 // A run anywhere on the row: its sides through twirl_sides, the centre's column alone.
