@@ -212,69 +212,25 @@ void sphericity_run_checked(const SphereRun& run, const uint32_t* src, int32_t d
   }
 }
 
-// The bulge over the pixels at column offsets dx0 + Step * i (i < n), all left of the centre or
-// none. The falloff index t comes from |dx|^2 inv_rim plus the row's part, and the row's offset
-// and address are worked out again only when t changes. Where den > 2^18 the source lies
-// strictly between the centre and the pixel along each axis that has an offset, so its four
-// neighbours are inside the image (the caller sees to the axes without one) and the pixel skips
-// the clamp; den is 2^18 only on the rim or at level 0, and those pixels take the clamped blend.
-template <bool Left, int32_t Step>
-void bulge_part(const SphereRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t n,
-                uint32_t* out) {
-  const uint32_t inv_rim = run.inv_rim, w = static_cast<uint32_t>(run.width);
-  const uint32_t row_part = static_cast<uint32_t>(dy * dy) * inv_rim;
-  uint32_t m = static_cast<uint32_t>(Left ? -dx0 : dx0);  // |dx|
-  uint32_t last = 257;                                    // no t
-  const uint32_t* centre = src;  // the source row's pixel in the centre's column
-  uint32_t den = 0, recip = 0, fy = 0;
-  for (uint32_t* const end = out + n; out != end; ++out, m = Left ? m - Step : m + Step) {
-    const uint32_t t = (m * m * inv_rim + row_part) >> 22;
-    if (t != last) {
-      den = run.den[t];
-      recip = run.recip[t];
-      int32_t sy = 0;
-      bulge_axis(run.cy, dy, den, recip, sy, fy);
-      if (den <= kPosOne) {
-        int32_t sx = 0;
-        uint32_t fx = 0;
-        bulge_axis(run.cx, Left ? -static_cast<int32_t>(m) : static_cast<int32_t>(m), den, recip,
-                   sx, fx);
-        *out = sample_scalar(src, run.width, run.height, sx, sy, fx, fy);
-        last = 257;
-        continue;
-      }
-      last = t;
-      centre = src + (static_cast<uint32_t>(sy) * w + static_cast<uint32_t>(run.cx));
-    }
-    const QuotientRemainder qr = bulge_quotient(m, den, recip);
-    const uint32_t* at = centre + qr.q;
-    uint32_t r = qr.r;
-    if constexpr (Left) {
-      // floor(dx 2^18 / den) is one further left when the division is inexact.
-      at = centre - qr.q;
-      if (r != 0) {
-        at -= 1;
-        r = den - r;
-      }
-    }
-    *out = blend_at(at, w, ((recip >> 7) * r) >> 19, fy);
-  }
-}
-
-// The bulge at the pairs of pixels at column offsets -m and m, m = m0, m0 + Step, ...: both
-// share t, the row's offset and the division of m 2^18 by den, whose floor for -m is the
-// negated quotient, one further left when the division is inexact (as in bulge_part). The
-// left pixels are stored down from left_end, the right ones up from right.
-template <int32_t Step>
-void bulge_pairs(const SphereRun& run, const uint32_t* src, int32_t dy, uint32_t m0, int32_t pairs,
-                 uint32_t* left_end, uint32_t* right) {
+// The bulge at column offsets -m (Left) and m (Right), m = m0, m0 + Step, ... (count of them):
+// the pixels at -m and m share t, the row's offset and the division of m 2^18 by den, whose floor
+// for -m is the negated quotient, one further left when the division is inexact. The left
+// pixels are stored down from left_end, the right ones up from right. t comes from m^2 inv_rim
+// plus the row's part, and the row's offset and address are worked out again only when t
+// changes. Where den > 2^18 the source lies strictly between the centre and the pixel along each
+// axis that has an offset, so its four neighbours are inside the image (the caller sees to the
+// axes without one) and the pixel skips the clamp; den is 2^18 only on the rim or at level 0,
+// and those pixels take the clamped blend.
+template <int32_t Step, bool Left, bool Right>
+void bulge_walk(const SphereRun& run, const uint32_t* src, int32_t dy, uint32_t m0, int32_t count,
+                uint32_t* left_end, uint32_t* right) {
   const uint32_t inv_rim = run.inv_rim, w = static_cast<uint32_t>(run.width);
   const uint32_t row_part = static_cast<uint32_t>(dy * dy) * inv_rim;
   uint32_t last = 257;           // no t
   const uint32_t* centre = src;  // the source row's pixel in the centre's column
   uint32_t den = 0, recip = 0, fy = 0;
-  for (uint32_t m = m0, *const end = right + pairs; right != end; ++right, m += Step) {
-    uint32_t* const left = --left_end;
+  uint32_t m = m0;
+  for (int32_t i = 0; i < count; ++i, m += Step) {
     const uint32_t t = (m * m * inv_rim + row_part) >> 22;
     if (t != last) {
       den = run.den[t];
@@ -288,8 +244,8 @@ void bulge_pairs(const SphereRun& run, const uint32_t* src, int32_t dy, uint32_t
           bulge_axis(run.cx, dx, den, recip, sx, fx);
           return sample_scalar(src, run.width, run.height, sx, sy, fx, fy);
         };
-        *left = clamped(-static_cast<int32_t>(m));
-        *right = clamped(static_cast<int32_t>(m));
+        if constexpr (Left) *--left_end = clamped(-static_cast<int32_t>(m));
+        if constexpr (Right) *right++ = clamped(static_cast<int32_t>(m));
         last = 257;
         continue;
       }
@@ -298,14 +254,16 @@ void bulge_pairs(const SphereRun& run, const uint32_t* src, int32_t dy, uint32_t
     }
     const QuotientRemainder qr = bulge_quotient(m, den, recip);
     const uint32_t scale = recip >> 7;
-    *right = blend_at(centre + qr.q, w, (scale * qr.r) >> 19, fy);
-    const uint32_t* at = centre - qr.q;
-    uint32_t r = qr.r;
-    if (r != 0) {
-      at -= 1;
-      r = den - r;
+    if constexpr (Right) *right++ = blend_at(centre + qr.q, w, (scale * qr.r) >> 19, fy);
+    if constexpr (Left) {
+      const uint32_t* at = centre - qr.q;
+      uint32_t r = qr.r;
+      if (r != 0) {
+        at -= 1;
+        r = den - r;
+      }
+      *--left_end = blend_at(at, w, (scale * r) >> 19, fy);
     }
-    *left = blend_at(at, w, (scale * r) >> 19, fy);
   }
 }
 
@@ -324,15 +282,19 @@ void sphericity_run(const SphereRun& run, const uint32_t* src, int32_t dy, int32
     const int32_t from = dx0 + Step * left;
     int32_t right = left;  // the first right pixel with a left partner
     if (from == 0 && left < n) {
-      bulge_part<false, Step>(run, src, dy, 0, 1, out + left);
+      bulge_walk<Step, false, true>(run, src, dy, 0, 1, nullptr, out + left);
       right = left + 1;
     }
     const int32_t pairs = left < n - right ? left : n - right;
-    bulge_pairs<Step>(run, src, dy, static_cast<uint32_t>(from == 0 ? Step : from), pairs,
-                      out + left, out + right);
-    bulge_part<true, Step>(run, src, dy, dx0, left - pairs, out);
-    const int32_t rest = right + pairs;
-    bulge_part<false, Step>(run, src, dy, dx0 + Step * rest, n - rest, out + rest);
+    const auto m0 = static_cast<uint32_t>(from == 0 ? Step : from);
+    bulge_walk<Step, true, true>(run, src, dy, m0, pairs, out + left, out + right);
+    // The farther pixels of the longer side, walked outward like the pairs.
+    const int32_t rest = right + pairs, left_rest = left - pairs;
+    bulge_walk<Step, true, false>(run, src, dy,
+                                  static_cast<uint32_t>(Step - dx0 - Step * left_rest), left_rest,
+                                  out + left_rest, nullptr);
+    bulge_walk<Step, false, true>(run, src, dy, static_cast<uint32_t>(dx0 + Step * rest), n - rest,
+                                  nullptr, out + rest);
   };
   step == 1 ? parts.template operator()<1>() : parts.template operator()<2>();
 }
