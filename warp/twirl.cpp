@@ -420,6 +420,8 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
   uint32_t spread = m0 * inverse;  // the flat index << 18
   const uint32_t spread_step = m_step * inverse;
   uint32_t m = m0;
+  const uint32_t* const centre =
+      src + (static_cast<size_t>(cy) * static_cast<size_t>(width) + static_cast<size_t>(cx));
   // The twirled pixel whose angle, less the arctangent's t0, is k - twist.
   const auto twirled = [&](uint32_t sum, uint32_t D) {
     const uint32_t k = (sum / 11520) & 16383;
@@ -428,10 +430,14 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
     const int32_t h = static_cast<int32_t>(D >> 16);
     const int32_t ml = static_cast<int32_t>(((D >> 8) & 255) + (D & 255));
     const int32_t tx = (s * h + ((s * ml) >> 7)) >> 7, ty = (c * h + ((c * ml) >> 7)) >> 7;
-    const int32_t sx = cx + (tx >> 11), sy = cy + (ty >> 11);
     const auto fx = static_cast<uint32_t>(tx & 2047), fy = static_cast<uint32_t>(ty & 2047);
-    if constexpr (Inside) return sample_inside(src, static_cast<uint32_t>(width), sx, sy, fx, fy);
-    return sample_scalar(src, width, height, sx, sy, fx, fy);
+    // Inside, the address is the centre's moved by the offsets: neither the centre's coordinates
+    // nor the image's bounds stay live in the loop.
+    if constexpr (Inside) {
+      return blend_at(centre + ((ty >> 11) * width + (tx >> 11)), static_cast<uint32_t>(width), fx,
+                      fy);
+    }
+    return sample_scalar(src, width, height, cx + (tx >> 11), cy + (ty >> 11), fx, fy);
   };
   for (uint32_t* const end = right + pairs; right != end; ++right) {
     const uint32_t rho = static_cast<uint32_t>(SQRT_STEP_4[p >> 14]);
