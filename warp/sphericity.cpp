@@ -184,8 +184,8 @@ __attribute__((always_inline)) inline void sphericity_points(const SphereRun& ru
 // On a 32-bit ARM core without NEON, one pixel at a time through the scalar blend. The bulge's
 // row offset depends on the pixel only through the falloff index t, which neighbouring pixels
 // often share, so it is worked out again only when t changes.
-void sphericity_run(const SphereRun& run, const uint32_t* src, int32_t dy, int32_t dx0,
-                    int32_t step, int32_t n, uint32_t* out) {
+void sphericity_run_checked(const SphereRun& run, const uint32_t* src, int32_t dy, int32_t dx0,
+                            int32_t step, int32_t n, uint32_t* out) {
   const int32_t width = run.width, height = run.height;
   if (run.pinch) {
     sphericity_points(run, dy, dx0, step, n,
@@ -210,6 +210,93 @@ void sphericity_run(const SphereRun& run, const uint32_t* src, int32_t dy, int32
     bulge_axis(run.cx, dx, den, recip, sx, fx);
     out[i] = sample_scalar(src, width, height, sx, sy, fx, fy);
   }
+}
+
+// The bulge at column offsets -m (Left) and m (Right), m = m0, m0 + Step, ... (count of them):
+// the pixels at -m and m share t, the row's offset and the division of m 2^18 by den, whose floor
+// for -m is the negated quotient, one further left when the division is inexact. The left
+// pixels are stored down from left_end, the right ones up from right. t comes from m^2 inv_rim
+// plus the row's part, and the row's offset and address are worked out again only when t
+// changes. Where den > 2^18 the source lies strictly between the centre and the pixel along each
+// axis that has an offset, so its four neighbours are inside the image (the caller sees to the
+// axes without one) and the pixel skips the clamp; den is 2^18 only on the rim or at level 0,
+// and those pixels take the clamped blend.
+template <int32_t Step, bool Left, bool Right>
+void bulge_walk(const SphereRun& run, const uint32_t* src, int32_t dy, uint32_t m0, int32_t count,
+                uint32_t* left_end, uint32_t* right) {
+  const uint32_t inv_rim = run.inv_rim, w = static_cast<uint32_t>(run.width);
+  const uint32_t row_part = static_cast<uint32_t>(dy * dy) * inv_rim;
+  uint32_t last = 257;           // no t
+  const uint32_t* centre = src;  // the source row's pixel in the centre's column
+  uint32_t den = 0, recip = 0, fy = 0;
+  uint32_t m = m0;
+  for (int32_t i = 0; i < count; ++i, m += Step) {
+    const uint32_t t = (m * m * inv_rim + row_part) >> 22;
+    if (t != last) {
+      den = run.den[t];
+      recip = run.recip[t];
+      int32_t sy = 0;
+      bulge_axis(run.cy, dy, den, recip, sy, fy);
+      if (den <= kPosOne) {
+        const auto clamped = [&](int32_t dx) {
+          int32_t sx = 0;
+          uint32_t fx = 0;
+          bulge_axis(run.cx, dx, den, recip, sx, fx);
+          return sample_scalar(src, run.width, run.height, sx, sy, fx, fy);
+        };
+        if constexpr (Left) *--left_end = clamped(-static_cast<int32_t>(m));
+        if constexpr (Right) *right++ = clamped(static_cast<int32_t>(m));
+        last = 257;
+        continue;
+      }
+      last = t;
+      centre = src + (static_cast<uint32_t>(sy) * w + static_cast<uint32_t>(run.cx));
+    }
+    const QuotientRemainder qr = bulge_quotient(m, den, recip);
+    const uint32_t scale = recip >> 7;
+    if constexpr (Right) *right++ = blend_at(centre + qr.q, w, (scale * qr.r) >> 19, fy);
+    if constexpr (Left) {
+      const uint32_t* at = centre - qr.q;
+      uint32_t r = qr.r;
+      if (r != 0) {
+        at -= 1;
+        r = den - r;
+      }
+      *--left_end = blend_at(at, w, (scale * r) >> 19, fy);
+    }
+  }
+}
+
+// The bulge's row: the pixels whose mirror image in the centre's column is also in the run in
+// pairs, the rest on their side. Rows and columns through the centre that would reach past the
+// image's last row or column take the clamped blend.
+void sphericity_run(const SphereRun& run, const uint32_t* src, int32_t dy, int32_t dx0,
+                    int32_t step, int32_t n, uint32_t* out) {
+  if (run.pinch || (dy == 0 && run.cy == run.height - 1) || run.cx == run.width - 1) {
+    sphericity_run_checked(run, src, dy, dx0, step, n, out);
+    return;
+  }
+  const auto parts = [&]<int32_t Step>() {
+    // [0, left) left of the centre; from the centre's column on the offsets start at `from`.
+    const int32_t left = dx0 >= 0 ? 0 : ((Step - 1 - dx0) / Step < n ? (Step - 1 - dx0) / Step : n);
+    const int32_t from = dx0 + Step * left;
+    int32_t right = left;  // the first right pixel with a left partner
+    if (from == 0 && left < n) {
+      bulge_walk<Step, false, true>(run, src, dy, 0, 1, nullptr, out + left);
+      right = left + 1;
+    }
+    const int32_t pairs = left < n - right ? left : n - right;
+    const auto m0 = static_cast<uint32_t>(from == 0 ? Step : from);
+    bulge_walk<Step, true, true>(run, src, dy, m0, pairs, out + left, out + right);
+    // The farther pixels of the longer side, walked outward like the pairs.
+    const int32_t rest = right + pairs, left_rest = left - pairs;
+    bulge_walk<Step, true, false>(run, src, dy,
+                                  static_cast<uint32_t>(Step - dx0 - Step * left_rest), left_rest,
+                                  out + left_rest, nullptr);
+    bulge_walk<Step, false, true>(run, src, dy, static_cast<uint32_t>(dx0 + Step * rest), n - rest,
+                                  nullptr, out + rest);
+  };
+  step == 1 ? parts.template operator()<1>() : parts.template operator()<2>();
 }
 
 #else

@@ -6,6 +6,7 @@
 //
 // The distance D = radius * rho has 19 fraction bits, so it passes 2^31 above radius 4095, and
 // the offsets T built from it pass 2^32 at any useful radius; both are 64-bit.
+#include <algorithm>
 #include <cstdint>
 
 #include "frame/frame.h"
@@ -347,12 +348,32 @@ void with_kind(const TwirlStretch& st, F&& f) {
   }
 }
 
+// The stretch of the row dy below the centre that starts at column offset dx and moves by step
+// (step > 0 right of the centre, where dx >= 0): steep when |dx| > |dy|.
+TwirlStretch stretch_at(const TwirlRun& run, int32_t dy, bool steep, bool right, int32_t dx,
+                        int32_t step) {
+  const bool below = dy > 0;
+  const uint32_t start = run.clockwise ? kAngle360 : 0;
+  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn;
+  // theta as twirl_points has it, for the arctangent's t0.
+  const auto theta = [&](uint32_t t0) {
+    const uint32_t t = steep ? kAngle90 - t0 : t0;
+    const uint32_t base = below ? (right ? 0 : kAngle360) : kAngle180;
+    return below == right ? base + t : base - t;
+  };
+  return {static_cast<uint32_t>(dy < 0 ? -dy : dy),
+          dx < 0 ? -dx : dx,
+          right ? step : -step,
+          theta(0) + start + (uint32_t{1} << 19) * signed_turn,
+          steep,
+          theta(1) - theta(0) == 1};
+}
+
 // Splits the run into stretches: visit(stretch, from, to) for each.
 template <class Visit>
 void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step, int32_t n,
                      Visit&& visit) {
-  const uint32_t ax = static_cast<uint32_t>(dy < 0 ? -dy : dy);
-  const int32_t a = static_cast<int32_t>(ax);
+  const int32_t a = dy < 0 ? -dy : dy;
   // First index from `from` on whose column is at least x, at most n.
   const auto first = [&](int32_t x, int32_t from) {
     const int32_t i = x <= dx0 ? 0 : (x - dx0 + step - 1) / step;
@@ -361,25 +382,8 @@ void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step,
   // [0, i1) dx < -|dy|, [i1, i2) -|dy| <= dx < 0, [i2, i3) 0 <= dx <= |dy|, [i3, n) dx > |dy|
   // (at dy = 0 the flat ones could hold only the centre, which no run has).
   const int32_t i1 = first(-a, 0), i2 = first(0, i1), i3 = first(a + 1, i2);
-  const bool below = dy > 0;
-  const uint32_t start = run.clockwise ? kAngle360 : 0;
-  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn;
-  // theta as twirl_points has it, for the arctangent's t0.
-  const auto theta = [&](uint32_t t0, bool steep, bool right) {
-    const uint32_t t = steep ? kAngle90 - t0 : t0;
-    const uint32_t base = below ? (right ? 0 : kAngle360) : kAngle180;
-    return below == right ? base + t : base - t;
-  };
   const auto stretch = [&](bool steep, bool right, int32_t from, int32_t to) {
-    if (from >= to) return;
-    const int32_t dx = dx0 + step * from;
-    const TwirlStretch st{ax,
-                          dx < 0 ? -dx : dx,
-                          right ? step : -step,
-                          theta(0, steep, right) + start + (uint32_t{1} << 19) * signed_turn,
-                          steep,
-                          theta(1, steep, right) - theta(0, steep, right) == 1};
-    visit(st, from, to);
+    if (from < to) visit(stretch_at(run, dy, steep, right, dx0 + step * from, step), from, to);
   };
   stretch(true, false, 0, i1);
   stretch(false, false, i1, i2);
@@ -391,8 +395,70 @@ void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step,
 
 #if defined(__arm__)
 
-// On a 32-bit ARM core without NEON, one pixel at a time, stretch by stretch, through the
-// scalar blend.
+// On a 32-bit ARM core without NEON, one pixel at a time through the scalar blend, with the
+// points as stretch_points has them. The pixels at column offsets -m and m on a row share d2,
+// so the square root, the twist and the arctangent's t0 (one stretch's angle adds it, the
+// mirror's takes it away), and are taken in pairs; d2 inv_rr (whose top bits index the square
+// root, below 2^30 at every pixel, so the wrapping sums are exact) moves on by its differences
+// instead of being multiplied out.
+//
+// The pairs of a stretch right of the centre (m = st.ay, st.ay + st.ay_step, ...) and its mirror,
+// whose angle's constant part is k0_left; the right pixels are stored up from right, the left
+// ones down from left_end. Inside: every source point's neighbours are known to lie inside the
+// image (twirl_sides), so the blend skips the clamp.
+template <bool Steep, bool Plus, bool Inside>
+void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, const uint32_t* src,
+                 int32_t pairs, uint32_t* left_end, uint32_t* right) {
+  const int32_t width = run.width, height = run.height, cx = run.cx, cy = run.cy;
+  const uint32_t radius = run.radius, inv_rr = run.inv_rr, ax = st.ax;
+  const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn, k0 = st.k0;
+  const uint32_t inverse = kInverse29[ax];
+  const auto m0 = static_cast<uint32_t>(st.ay), m_step = static_cast<uint32_t>(st.ay_step);
+  uint32_t p = (m0 * m0 + ax * ax) * inv_rr;
+  uint32_t dp = (2 * m0 * m_step + m_step * m_step) * inv_rr;
+  const uint32_t ddp = 2 * m_step * m_step * inv_rr;
+  uint32_t spread = m0 * inverse;  // the flat index << 18
+  const uint32_t spread_step = m_step * inverse;
+  uint32_t m = m0;
+  const uint32_t* const centre =
+      src + (static_cast<size_t>(cy) * static_cast<size_t>(width) + static_cast<size_t>(cx));
+  // The twirled pixel whose angle, less the arctangent's t0, is k - twist.
+  const auto twirled = [&](uint32_t sum, uint32_t D) {
+    const uint32_t k = (sum / 11520) & 16383;
+    int32_t s = 0, c = 0;
+    read_two(kSinCosTurn, 2 * k, s, c);
+    const int32_t h = static_cast<int32_t>(D >> 16);
+    const int32_t ml = static_cast<int32_t>(((D >> 8) & 255) + (D & 255));
+    const int32_t tx = (s * h + ((s * ml) >> 7)) >> 7, ty = (c * h + ((c * ml) >> 7)) >> 7;
+    const auto fx = static_cast<uint32_t>(tx & 2047), fy = static_cast<uint32_t>(ty & 2047);
+    // Inside, the address is the centre's moved by the offsets: neither the centre's coordinates
+    // nor the image's bounds stay live in the loop.
+    if constexpr (Inside) {
+      return blend_at(centre + ((ty >> 11) * width + (tx >> 11)), static_cast<uint32_t>(width), fx,
+                      fy);
+    }
+    return sample_scalar(src, width, height, cx + (tx >> 11), cy + (ty >> 11), fx, fy);
+  };
+  for (uint32_t* const end = right + pairs; right != end; ++right) {
+    const uint32_t rho = static_cast<uint32_t>(SQRT_STEP_4[p >> 14]);
+    p += dp;
+    dp += ddp;
+    uint32_t index = 0;
+    if constexpr (Steep) {
+      index = (ax * kInverse29[m]) >> 18;
+      m += m_step;
+    } else {
+      index = spread >> 18;
+      spread += spread_step;
+    }
+    const uint32_t t0 = static_cast<uint32_t>(kAtanTo45[index]);
+    const uint32_t twist = rho * signed_turn, D = radius * rho;
+    *right = twirled((Plus ? k0 + t0 : k0 - t0) - twist, D);
+    *--left_end = twirled((Plus ? k0_left - t0 : k0_left + t0) - twist, D);
+  }
+}
+
+// One pixel at a time along a stretch, for the pixels without a mirror in the run.
 template <bool Steep, bool Plus>
 void twirl_stretch(const TwirlRun& run, const TwirlStretch& st, const uint32_t* src, int32_t n,
                    uint32_t* out) {
@@ -403,13 +469,83 @@ void twirl_stretch(const TwirlRun& run, const TwirlStretch& st, const uint32_t* 
                               });
 }
 
-void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
-               int32_t n, uint32_t* out) {
+void twirl_singles(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
+                   int32_t n, uint32_t* out) {
   twirl_stretches(run, dy, dx0, step, n, [&](const TwirlStretch& st, int32_t from, int32_t to) {
     with_kind(st, [&]<bool Steep, bool Plus>() {
       twirl_stretch<Steep, Plus>(run, st, src, to - from, out + from);
     });
   });
+}
+
+// The pixels at column offsets ldx0 + step * i (i < ln), all left of the centre, and
+// rdx0 + step * i (i < rn), all right of it, into lout and rout: those whose mirror is among the
+// others in pairs, flat (m <= |dy|) and then steep, the rest one at a time.
+void twirl_sides(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t step, int32_t ldx0,
+                 int32_t ln, uint32_t* lout, int32_t rdx0, int32_t rn, uint32_t* rout) {
+  // The offsets' magnitudes m that both sides have: lo ... hi.
+  const int32_t lo_left = -(ldx0 + step * (ln - 1)), lo = lo_left > rdx0 ? lo_left : rdx0;
+  const int32_t hi_right = rdx0 + step * (rn - 1), hi = -ldx0 < hi_right ? -ldx0 : hi_right;
+  if (ln == 0 || rn == 0 || lo > hi) {
+    twirl_singles(run, src, dy, ldx0, step, ln, lout);
+    twirl_singles(run, src, dy, rdx0, step, rn, rout);
+    return;
+  }
+  const int32_t pairs = (hi - lo) / step + 1;
+  // Left: [0, l_end - pairs) farther out, [l_end, ln) nearer in; right: [0, r_from) nearer in,
+  // [r_from + pairs, rn) farther out.
+  const int32_t l_end = (-lo - ldx0) / step + 1, r_from = (lo - rdx0) / step;
+  twirl_singles(run, src, dy, ldx0, step, l_end - pairs, lout);
+  twirl_singles(run, src, dy, ldx0 + step * l_end, step, ln - l_end, lout + l_end);
+  twirl_singles(run, src, dy, rdx0, step, r_from, rout);
+  const int32_t r_rest = r_from + pairs;
+  twirl_singles(run, src, dy, rdx0 + step * r_rest, step, rn - r_rest, rout + r_rest);
+  const auto ax = static_cast<uint32_t>(dy < 0 ? -dy : dy), m0 = static_cast<uint32_t>(lo);
+  // Pairs [0, flat) have m <= |dy|.
+  const uint32_t flat_max = m0 > ax ? 0 : (ax - m0) / static_cast<uint32_t>(step) + 1;
+  const int32_t flat =
+      flat_max < static_cast<uint32_t>(pairs) ? static_cast<int32_t>(flat_max) : pairs;
+  // Pairs [0, inside) lie within `reach` of the centre, and so do their sources' neighbours. A
+  // pixel at distance d samples at most D / 2^19 + 1/2 away along each axis (T <= 2^15 (D / 512 +
+  // 510) / 2^25), floored, and rho exceeds 2^19 d / radius by at most half a step, so D / 2^19
+  // by at most radius / 2^20 < 1/256: the neighbours lie within d + 1.51 of the centre on either
+  // side, inside the image while d is at most two short of the nearest edge.
+  const int32_t reach =
+      std::min({run.cx, run.cy, run.width - 1 - run.cx, run.height - 1 - run.cy}) - 2;
+  int32_t inside = 0;
+  if (reach >= 0 && ax <= static_cast<uint32_t>(reach)) {
+    const auto m_max = static_cast<uint32_t>(
+        isqrt(uint64_t{static_cast<uint32_t>(reach)} * static_cast<uint32_t>(reach) - ax * ax));
+    const uint32_t n_in = m_max < m0 ? 0 : (m_max - m0) / static_cast<uint32_t>(step) + 1;
+    inside = n_in < static_cast<uint32_t>(pairs) ? static_cast<int32_t>(n_in) : pairs;
+  }
+  const auto kind = [&](bool steep, bool within, int32_t done, int32_t to) {
+    if (done >= to) return;
+    const int32_t m = lo + step * done;
+    const TwirlStretch st = stretch_at(run, dy, steep, true, m, step);
+    const uint32_t k0_left = stretch_at(run, dy, steep, false, -m, step).k0;
+    with_kind(st, [&]<bool Steep, bool Plus>() {
+      const auto pairs_of =
+          within ? twirl_pairs<Steep, Plus, true> : twirl_pairs<Steep, Plus, false>;
+      pairs_of(run, st, k0_left, src, to - done, lout + (l_end - done), rout + (r_from + done));
+    });
+  };
+  const int32_t a = std::min(flat, inside), b = std::max(flat, inside);
+  kind(false, true, 0, a);
+  kind(false, false, a, flat);
+  kind(true, true, flat, b);
+  kind(true, false, b, pairs);
+}
+
+// A run anywhere on the row: its sides through twirl_sides, the centre's column alone.
+void twirl_run(const TwirlRun& run, const uint32_t* src, int32_t dy, int32_t dx0, int32_t step,
+               int32_t n, uint32_t* out) {
+  // [0, left) left of the centre; from the centre's column on the offsets start at `from`.
+  const int32_t left = dx0 >= 0 ? 0 : ((step - 1 - dx0) / step < n ? (step - 1 - dx0) / step : n);
+  const int32_t from = dx0 + step * left;
+  const int32_t right = from == 0 && left < n ? left + 1 : left;
+  twirl_singles(run, src, dy, from, step, right - left, out + left);
+  twirl_sides(run, src, dy, step, dx0, left, out, dx0 + step * right, n - right, out + right);
 }
 
 #else
@@ -519,9 +655,16 @@ int32_t fx_twirl(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heig
     }
     const int32_t ia = static_cast<int32_t>(a), ib = static_cast<int32_t>(b);
     const int32_t dx0 = x0 - cx, dy32 = static_cast<int32_t>(dy);
+    each(y, x0 + step * ia, step, ib - ia, out + ia);
+#if defined(__arm__)
+    // Without NEON the two sides of the disc pair up (twirl_sides).
+    if (!pfx::neon_kernels() && ia < n) {
+      pfx::twirl_sides(run, src, dy32, step, dx0, ia, out, dx0 + step * ib, n - ib, out + ib);
+      return;
+    }
+#endif
     const auto runs = pfx::neon_kernels() ? pfx::twirl_run_neon : pfx::twirl_run;
     runs(run, src, dy32, dx0, step, ia, out);
-    each(y, x0 + step * ia, step, ib - ia, out + ia);
     runs(run, src, dy32, dx0 + step * ib, step, n - ib, out + ib);
   };
   pfx::warp_circle(src, dst, width, height, window, fast != 0, cx, cy, limit, samples);

@@ -12,6 +12,10 @@
 #include "frame/pixel.h"
 #include "photofx.h"
 
+#if defined(__ARM_FEATURE_DSP)
+#include <arm_acle.h>
+#endif
+
 // ARM builds take the twirl's runs in stretches (twirl.cpp).
 #if defined(__arm__) || defined(__aarch64__)
 #define PFX_TWIRL_STRETCHES 1
@@ -139,32 +143,100 @@ extern const int32_t kAtanTo45[2049];
 
 #if defined(__arm__)
 
+#if defined(__ARM_FEATURE_DSP)
+// ARMv6 SIMD forms the compiler does not find by itself: the bottom halves of a and b as one
+// word (b's on top), the top halves likewise, and bytes 1 and 3 of a word in its two halves.
+inline uint32_t bottom_halves(uint32_t a, uint32_t b) {
+  uint32_t r = 0;
+  asm("pkhbt %0, %1, %2, lsl #16" : "=r"(r) : "r"(a), "r"(b));
+  return r;
+}
+inline uint32_t top_halves(uint32_t a, uint32_t b) {
+  uint32_t r = 0;
+  asm("pkhtb %0, %2, %1, asr #16" : "=r"(r) : "r"(a), "r"(b));
+  return r;
+}
+inline uint32_t odd_bytes(uint32_t x) {
+  uint32_t r = 0;
+  asm("uxtb16 %0, %1, ror #8" : "=r"(r) : "r"(x));
+  return r;
+}
+#endif
+
+// blend_bilinear on a core that blends one pixel at a time. With the dual 16-bit multiplies of
+// ARMv6 a channel of two neighbours side by side shares a word (their halves packed, then the
+// channel's bytes zero-extended in one step), so one dual multiply-add gives the channel's
+// horizontal sum gx c0 + fx c1 (below 2^19, so it needs no narrowing) and one multiply and one
+// multiply-add the vertical sum: the same sums as blend_bilinear, step by step.
+inline uint32_t blend_scalar(uint32_t fx, uint32_t fy, uint32_t p00, uint32_t p10, uint32_t p01,
+                             uint32_t p11) {
+#if defined(__ARM_FEATURE_DSP)
+  const auto weights = static_cast<int32_t>((kBilinearOne - fx) | fx << 16);
+  const uint32_t gy = kBilinearOne - fy;
+  const auto dual = [weights](uint32_t pair) {
+    return static_cast<uint32_t>(__smuad(static_cast<int32_t>(pair), weights));
+  };
+  const uint32_t top_gb = bottom_halves(p00, p10), top_ar = top_halves(p00, p10);
+  const uint32_t low_gb = bottom_halves(p01, p11), low_ar = top_halves(p01, p11);
+  const uint32_t b = (dual(__uxtb16(top_gb)) * gy + dual(__uxtb16(low_gb)) * fy) >> 22;
+  const uint32_t g = (dual(odd_bytes(top_gb)) * gy + dual(odd_bytes(low_gb)) * fy) >> 22;
+  const uint32_t r = (dual(__uxtb16(top_ar)) * gy + dual(__uxtb16(low_ar)) * fy) >> 22;
+  return 0xFF000000u | r << 16 | g << 8 | b;
+#else
+  return blend_bilinear(fx, fy, p00, p10, p01, p11);
+#endif
+}
+
+// The words at[i] and at[i + 1] in one doubleword read, which the compiler does not form from
+// two (at is word-aligned, as every image and table here is).
+template <class Word>
+inline void read_two(const Word* at, uint32_t i, Word& first, Word& second) {
+  static_assert(sizeof(Word) == 4);
+#if defined(__ARM_FEATURE_DSP) && !defined(__thumb__)
+  uint64_t both = 0;
+  if (__builtin_constant_p(i) && i == 0) {
+    asm("ldrd %0, %H0, [%1]" : "=r"(both) : "r"(at), "m"(at[0]), "m"(at[1]));
+  } else {
+    asm("ldrd %0, %H0, [%1, %2]" : "=r"(both) : "r"(at), "r"(i * 4), "m"(at[i]), "m"(at[i + 1]));
+  }
+  first = static_cast<Word>(static_cast<uint32_t>(both));
+  second = static_cast<Word>(static_cast<uint32_t>(both >> 32));
+#else
+  first = at[i], second = at[i + 1];
+#endif
+}
+
+// The blend of the four neighbours from at[0] on, all inside the image (w wide).
+inline uint32_t blend_at(const uint32_t* at, uint32_t w, uint32_t fx, uint32_t fy) {
+  uint32_t p00 = 0, p10 = 0, p01 = 0, p11 = 0;
+  read_two(at, 0, p00, p10);
+  read_two(at, w, p01, p11);
+  return blend_scalar(fx, fy, p00, p10, p01, p11);
+}
+
+// The blend around (sx, sy) for a point whose four neighbours all lie inside the image.
+inline uint32_t sample_inside(const uint32_t* src, uint32_t width, int32_t sx, int32_t sy,
+                              uint32_t fx, uint32_t fy) {
+  return blend_at(src + (static_cast<uint32_t>(sy) * width + static_cast<uint32_t>(sx)), width, fx,
+                  fy);
+}
+
 // sample_pairs for one point on a core that blends one pixel at a time: the four neighbours read
-// straight from the image when they lie inside it, and the weights of the four multiplied out
-// once (they sum to 2^22), so that a channel takes four multiplies where two steps take six.
-// The sums are those of blend_bilinear term by term, so the bytes are too.
+// straight from the image when they lie inside it, held to it otherwise.
 inline uint32_t sample_scalar(const uint32_t* src, int32_t width, int32_t height, int32_t sx,
                               int32_t sy, uint32_t fx, uint32_t fy) {
-  uint32_t p00 = 0, p10 = 0, p01 = 0, p11 = 0;
   const uint32_t w = static_cast<uint32_t>(width);
   // Both pairs inside: 0 <= sx < width - 1 and 0 <= sy < height - 1 (none when height is 1).
   if (static_cast<uint32_t>(sx) < w - 1 &&
       static_cast<uint32_t>(sy) < static_cast<uint32_t>(height - 1)) {
-    const uint32_t* p = src + (static_cast<uint32_t>(sy) * w + static_cast<uint32_t>(sx));
-    p00 = p[0], p10 = p[1], p01 = p[w], p11 = p[w + 1];
-  } else {
-    const int32_t ya = sy < 0 ? 0 : (sy > height - 1 ? height - 1 : sy);
-    const int32_t yb = sy + 1 < 0 ? 0 : (sy + 1 > height - 1 ? height - 1 : sy + 1);
-    read_pair(src, static_cast<uint32_t>(ya) * w, sx, width, p00, p10);
-    read_pair(src, static_cast<uint32_t>(yb) * w, sx, width, p01, p11);
+    return sample_inside(src, w, sx, sy, fx, fy);
   }
-  const uint32_t w11 = fx * fy, w10 = (fx << 11) - w11, w01 = (fy << 11) - w11;
-  const uint32_t w00 = (uint32_t{1} << 22) - (fx << 11) - w01;
-  const auto channel = [&](int shift) {
-    const auto c = [shift](uint32_t p) { return (p >> shift) & 255; };
-    return (w00 * c(p00) + w10 * c(p10) + w01 * c(p01) + w11 * c(p11)) >> 22;
-  };
-  return 0xFF000000u | channel(16) << 16 | channel(8) << 8 | channel(0);
+  uint32_t p00 = 0, p10 = 0, p01 = 0, p11 = 0;
+  const int32_t ya = sy < 0 ? 0 : (sy > height - 1 ? height - 1 : sy);
+  const int32_t yb = sy + 1 < 0 ? 0 : (sy + 1 > height - 1 ? height - 1 : sy + 1);
+  read_pair(src, static_cast<uint32_t>(ya) * w, sx, width, p00, p10);
+  read_pair(src, static_cast<uint32_t>(yb) * w, sx, width, p01, p11);
+  return blend_scalar(fx, fy, p00, p10, p01, p11);
 }
 
 #endif
