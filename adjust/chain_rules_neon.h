@@ -264,14 +264,16 @@ class ByteSaturationNeon {
     }
   }
 
+  // The channel's own terms go onto the shifted low sum, a register of its own, and the shared
+  // high sum is added as the result is narrowed: accumulating onto the shared sum would take a
+  // copy of it for every channel but the last.
   static uint8x8_t channel(uint8x8_t c, uint16x8_t high, uint16x8_t low) {
-    const uint16x8_t a = vmlal_u8(high, c, byte<kS1>());
     uint16x8_t b = low;
     if constexpr (kS0 == -1) b = vsubw_u8(low, c);
     if constexpr (kS0 >= 1) b = vaddw_u8(low, c);
     constexpr int kShift = kS0 == 2 ? 1 : 2;
-    const int16x8_t x = vsraq_n_s16(vreinterpretq_s16_u16(a), vreinterpretq_s16_u16(b), kShift);
-    return vshrn_n_u16(vreinterpretq_u16_s16(x), 8);
+    const uint16x8_t t = vreinterpretq_u16_s16(vshrq_n_s16(vreinterpretq_s16_u16(b), kShift));
+    return vaddhn_u16(high, vmlal_u8(t, c, byte<kS1>()));
   }
 };
 

@@ -212,6 +212,74 @@ inline void look_up_colour(const LookupTable& table, uint32_t* pixels, size_t n)
   }
 }
 
+// table[x] for three planes of sixteen bytes, the table read a quarter at a time into four
+// registers: each quarter looked up by the index less the quarter's start, which leaves the
+// result where the index falls outside it. Two tables around a chain would hold all thirty-two
+// registers, so the reads stay in the loop (the empty asm keeps GCC from hoisting them): four
+// loads of 64 bytes a step.
+inline void look_up_planes(const LookupTable& table, uint8x16_t& a, uint8x16_t& b, uint8x16_t& c) {
+  const uint8_t* t = table.bytes;
+  asm volatile("" : "+r"(t));
+  const uint8x16_t quarter = vdupq_n_u8(64);
+  uint8x16x4_t q = vld1q_u8_x4(t);
+  uint8x16_t ra = vqtbl4q_u8(q, a), rb = vqtbl4q_u8(q, b), rc = vqtbl4q_u8(q, c);
+  for (int32_t k = 1; k < 4; ++k) {
+    q = vld1q_u8_x4(t + 64 * k);
+    a = vsubq_u8(a, quarter);
+    b = vsubq_u8(b, quarter);
+    c = vsubq_u8(c, quarter);
+    ra = vqtbx4q_u8(ra, q, a);
+    rb = vqtbx4q_u8(rb, q, b);
+    rc = vqtbx4q_u8(rc, q, c);
+  }
+  a = ra;
+  b = rb;
+  c = rc;
+}
+
+// n pixels (a multiple of 8) in place, alpha kept: each channel looked up in `before`, block
+// (Rgb8&) on each half of eight, each channel looked up in `after`. For a chain whose first and
+// last rules act on each channel alone, over the run an earlier pass has just written: sixteen
+// pixels a step, where the tables' reads take sixteen bytes at a time.
+template <class Block>
+inline void between_tables(const LookupTable& before, const Block& block, const LookupTable& after,
+                           uint32_t* pixels, size_t n) {
+  uint8_t* p = reinterpret_cast<uint8_t*>(pixels);
+  uint8_t* const end = p + 4 * (n & ~size_t{15});
+  for (; p != end; p += 64) {
+    // The planes apart from the load's tuple, which GCC would otherwise keep on the stack.
+    const uint8x16x4_t in = vld4q_u8(p);  // val[0] blue, [1] green, [2] red, [3] alpha
+    uint8x16_t r = in.val[2], g = in.val[1], b = in.val[0];
+    const uint8x16_t alpha = in.val[3];
+    look_up_planes(before, r, g, b);
+    Rgb8 lo{vget_low_u8(r), vget_low_u8(g), vget_low_u8(b)};
+    Rgb8 hi{vget_high_u8(r), vget_high_u8(g), vget_high_u8(b)};
+    block(lo);
+    block(hi);
+    r = vcombine_u8(lo.r, hi.r);
+    g = vcombine_u8(lo.g, hi.g);
+    b = vcombine_u8(lo.b, hi.b);
+    look_up_planes(after, r, g, b);
+    vst4q_u8(p, uint8x16x4_t{{b, g, r, alpha}});
+  }
+  if ((n & 8) != 0) {
+    uint8x8x4_t px = vld4_u8(p);
+    uint8x16_t r = vcombine_u8(px.val[2], px.val[2]), g = vcombine_u8(px.val[1], px.val[1]),
+               b = vcombine_u8(px.val[0], px.val[0]);
+    look_up_planes(before, r, g, b);
+    Rgb8 c{vget_low_u8(r), vget_low_u8(g), vget_low_u8(b)};
+    block(c);
+    r = vcombine_u8(c.r, c.r);
+    g = vcombine_u8(c.g, c.g);
+    b = vcombine_u8(c.b, c.b);
+    look_up_planes(after, r, g, b);
+    px.val[2] = vget_low_u8(r);
+    px.val[1] = vget_low_u8(g);
+    px.val[0] = vget_low_u8(b);
+    vst4_u8(p, px);
+  }
+}
+
 #else
 
 // 32-bit ARM's table instructions take 32 entries from four d registers: in each 32-entry
@@ -269,6 +337,9 @@ inline void look_up(const LookupTable& table, const uint8_t* in, uint8_t* out, s
 // Declared only, for kernels whose schedule leaves it out here (frame/schedule/armv7.h,
 // kChainContrastTable): eight table reads a byte cost more than the rules' arithmetic.
 void look_up_colour(const LookupTable& table, uint32_t* pixels, size_t n);
+template <class Block>
+void between_tables(const LookupTable& before, const Block& block, const LookupTable& after,
+                    uint32_t* pixels, size_t n);
 
 #endif
 

@@ -43,11 +43,34 @@ size_t then_contrast(const Run& run, const Rules&... rules) {
 
 }  // namespace
 
-size_t retro(const Run& run) {
+// Retro in two passes where the schedule says so: the saturations and the first brightness, then
+// over the run just written the rules from the first contrast on, in tables around the second
+// brightness where the target reads them sixteen bytes at a time. A masked run keeps one pass.
+template <bool TwoPasses>
+size_t retro_passes(const Run& run) {
+  const auto first =
+      Chain(ByteSaturationNeon<5>(), Held16<ByteBrightnessNeon<12>, LinearChannelsNeon<kFade50>>(),
+            ByteSaturationNeon<7>());
+  if constexpr (TwoPasses) {
+    if (run.mask == nullptr) {
+      const size_t n = run_blocks(run, first);
+      if constexpr (schedule::kChainContrastTable) {
+        static constexpr LookupTable kToward = contrast_table(9), kAway = contrast_table(12);
+        between_tables(kToward, ByteBrightnessNeon<11>(), kAway, run.dst, n);
+      } else {
+        run_blocks(
+            Run{run.dst, nullptr, run.dst, n},
+            Chain(ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>(), ContrastAwayNeon<12>()));
+      }
+      return n;
+    }
+  }
   return then_contrast<12>(
       run, ByteSaturationNeon<5>(), Held16<ByteBrightnessNeon<12>, LinearChannelsNeon<kFade50>>(),
       ByteSaturationNeon<7>(), ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>());
 }
+
+size_t retro(const Run& run) { return retro_passes<schedule::kRetroInTwoPasses>(run); }
 
 size_t sunshine(const Run& run) {
   return then_contrast<11>(run, ContrastNeon<true>(Contrast(11)), ByteTemperatureNeon<14>(),

@@ -72,6 +72,12 @@ constexpr bool kChainSumsByImmediate = true;
 // the chain spill (retro 24.6).
 constexpr bool kChainContrastTable = true;
 
+// Retro in two passes (looks/preset_chains_neon.cpp): the saturations and the first brightness,
+// then the first contrast and the last by their tables around the second brightness, sixteen
+// pixels a step: the contrasts' arithmetic and the second brightness's constants no longer
+// crowd the first pass's registers.
+constexpr bool kRetroInTwoPasses = true;
+
 // Downlight fused where no vector kernel runs (looks/preset_chains.cpp): only the portable path
 // here, as on armv7.
 constexpr bool kDownlightFused = true;

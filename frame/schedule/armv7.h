@@ -93,6 +93,11 @@ constexpr bool kChainSumsByImmediate = false;
 // entries at most, eight reads a channel (frame/neon.h's look_up).
 constexpr bool kChainContrastTable = false;
 
+// Retro in two passes on a NEON core (looks/preset_chains_neon.cpp): the saturations and the
+// first brightness, then the contrasts and the second brightness by their arithmetic; each pass's
+// constants then stay in registers more often than the seven rules' do in one.
+constexpr bool kRetroInTwoPasses = true;
+
 // Downlight on a core without NEON (looks/preset_chains.cpp): the faded pass counting the levels
 // as it writes, then auto adjust's mapping with the four rules after it, two passes in place of
 // five, each handing its channels on in registers (94.0 -> 79.3 instructions a pixel).

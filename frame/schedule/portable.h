@@ -55,6 +55,9 @@ constexpr bool kChainSumsByImmediate = false;
 // Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
 constexpr bool kChainContrastTable = false;
 
+// Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
+constexpr bool kRetroInTwoPasses = false;
+
 // Downlight in two passes (looks/preset_chains.cpp), as on armv7 without NEON.
 constexpr bool kDownlightFused = true;
 

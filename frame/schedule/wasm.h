@@ -58,6 +58,9 @@ constexpr bool kChainSumsByImmediate = false;
 // Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
 constexpr bool kChainContrastTable = false;
 
+// Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
+constexpr bool kRetroInTwoPasses = false;
+
 // Downlight in its five passes (looks/preset_chains.cpp): the compiler vectorises the per-pixel
 // passes, not the fused loops, whose table reads are scattered.
 constexpr bool kDownlightFused = false;

@@ -83,6 +83,9 @@ constexpr bool kChainSumsByImmediate = false;
 // Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
 constexpr bool kChainContrastTable = false;
 
+// Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
+constexpr bool kRetroInTwoPasses = false;
+
 // Downlight fused where no vector kernel runs (looks/preset_chains.cpp): only the portable path
 // here, as on armv7.
 constexpr bool kDownlightFused = true;
