@@ -107,7 +107,6 @@ inline size_t kernel(const Run& run, const Fade& rule) {
   return on_path<const FadeNumbers&>(avx2::fade, avx512::fade, run, f);
 }
 inline size_t kernel(const Run& run, const Gains& rule) {
-  if (run.mask != nullptr) return 0;
   const Rgb d = rule.offsets();
   return on_path(avx2::gains, avx512::gains, run, d.r, d.g, d.b);
 }
