@@ -147,6 +147,7 @@ size_t permute_channels(const Run& run, const ChannelBytes& bytes) {
     return run.n;
   }
 #endif
+  (void)run;
   (void)bytes;
   return 0;
 }
