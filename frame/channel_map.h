@@ -130,17 +130,16 @@ bool edit_selected_by_channel(const uint32_t* src, const uint8_t* mask, uint32_t
   return edit_selected(src, mask, dst, width, height, bounds, on_pixels(rule), kernel);
 }
 
-// The same for a partial variant whose bounds only choose the mode (see edit_selected_anywhere).
+// The same for a partial variant whose bounds only choose the mode (see edit_selected_anywhere),
+// whose mask is read over the whole image: its tables only where the byte permutes run. On
+// armv7 the scalar lookups cost more than the arithmetic here (exposure partial 15.3 -> 16.4
+// instructions a pixel), so elsewhere the rule is worked out, through the kernel first.
 template <class Rule, class Kernel = NoKernel>
 bool edit_selected_anywhere_by_channel(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                                        int32_t width, int32_t height, const Rect& bounds,
                                        const Rule& rule, Kernel&& kernel = {}) {
-  if (schedule::masked_channel_tables() && !neon_kernels() &&
-      partial_args_ok(src, mask, dst, width, height, bounds)) {
+  if (byte_permute_path() && partial_args_ok(src, mask, dst, width, height, bounds)) {
     const ChannelMap map = ChannelMap::of_rule(rule);
-    if (!byte_permute_path()) {
-      return edit_selected_anywhere(src, mask, dst, width, height, bounds, map);
-    }
     const ChannelBytes bytes(map);
     return edit_selected_anywhere(
         src, mask, dst, width, height, bounds, map,
