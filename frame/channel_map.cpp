@@ -114,13 +114,7 @@ bool has_byte_permutes() { return simd_path() == SimdPath::kAvx512Vbmi; }
 }  // namespace
 
 #if defined(__x86_64__)
-bool schedule::byte_permutes() {
-#ifdef PFX_BYTE_PERMUTES
-  return has_byte_permutes();
-#else
-  return false;
-#endif
-}
+bool schedule::byte_permutes() { return byte_permute_path(); }
 #endif
 
 ChannelBytes::ChannelBytes(const ChannelMap& map) : blue{}, green{}, red{}, one_curve(true) {
