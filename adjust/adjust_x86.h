@@ -38,9 +38,37 @@ template <class V>
 size_t fade_blocks(const Run& run, const FadeNumbers& f) {
   return run_blocks<V>(run, Chain(FadeX86<V>(f.slopes, f.offsets)));
 }
+// Bytes added and subtracted with unsigned saturation, which holds them to 0..255.
+inline __m256i adds8(__m256i a, __m256i b) { return _mm256_adds_epu8(a, b); }
+inline __m256i subs8(__m256i a, __m256i b) { return _mm256_subs_epu8(a, b); }
+#if defined(__AVX512BW__)
+inline __m512i adds8(__m512i a, __m512i b) { return _mm512_adds_epu8(a, b); }
+inline __m512i subs8(__m512i a, __m512i b) { return _mm512_subs_epu8(a, b); }
+#endif
+
+// The channel gains on the pixels' bytes, with no planes to unpack: each channel's offset
+// (-255..255) added where it is positive and its size subtracted where it is negative, each
+// saturating, which is the rule's hold to 0..255; alpha gets 0 of both. Two vectors a step, so
+// that a mask's bytes pick them as in run_blocks.
 template <class V>
 size_t gains_blocks(const Run& run, int32_t red, int32_t green, int32_t blue) {
-  return run_blocks<V>(run, Chain(GainsX86<V>(red, green, blue)));
+  const auto word = [&](bool up) {
+    const auto part = [up](int32_t d) {
+      return static_cast<uint32_t>(up ? (d > 0 ? d : 0) : (d < 0 ? -d : 0));
+    };
+    return static_cast<int32_t>(part(red) << 16 | part(green) << 8 | part(blue));
+  };
+  const V up = splat32<V>(word(true)), down = splat32<V>(word(false));
+  constexpr size_t kHalf = sizeof(V) / 4, kBlock = 2 * kHalf;
+  const size_t n = run.n - run.n % kBlock;
+  for (size_t i = 0; i < n; i += kBlock) {
+    const V lo = load(run.src + i, V{}), hi = load(run.src + i + kHalf, V{});
+    V out_lo = subs8(adds8(lo, up), down), out_hi = subs8(adds8(hi, up), down);
+    if (run.mask != nullptr) select(run.mask + i, lo, hi, out_lo, out_hi);
+    store(run.dst + i, out_lo);
+    store(run.dst + i + kHalf, out_hi);
+  }
+  return n;
 }
 template <class V>
 size_t greyscale_blocks(const Run& run, uint32_t gain) {

@@ -26,9 +26,8 @@ int32_t fx_control_exposure(const uint32_t* src, const uint8_t* mask, uint32_t* 
                             int32_t bottom) {
   if (src == nullptr || dst == nullptr) return PHOTOFX_INVALID_ARGUMENT;
   const pfx::Exposure rule(level);
-  return pfx::result_code(pfx::edit_selected_anywhere(src, mask, dst, width, height,
-                                                      {left, right, top, bottom},
-                                                      pfx::on_pixels(rule), pfx::kernel_for(rule)));
+  return pfx::result_code(pfx::edit_selected_anywhere_by_channel(
+      src, mask, dst, width, height, {left, right, top, bottom}, rule, pfx::kernel_for(rule)));
 }
 
 }  // extern "C"

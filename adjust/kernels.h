@@ -76,7 +76,8 @@ size_t on_path(size_t (*avx2_kernel)(const Run&, Args...),
 // measurement but exposure's (contrast partial 1.4 -> 2.0 times its full variant, brightness
 // partial 4.8 -> 5.3 ms at 12 MP), so they take whole images only; exposure's partial variant,
 // whose 32-bit copy is the slowest of them, keeps its kernel under the mask as well (1.9 -> 1.4
-// times its full variant).
+// times its full variant), and so do the gains, whose kernel is two saturating byte operations
+// a vector with no planes to unpack.
 inline size_t kernel(const Run& run, const Brightness& rule) {
   if (run.mask != nullptr) return 0;
   return on_path(avx2::brightness, avx512::brightness, run, rule.shift());
@@ -107,7 +108,6 @@ inline size_t kernel(const Run& run, const Fade& rule) {
   return on_path<const FadeNumbers&>(avx2::fade, avx512::fade, run, f);
 }
 inline size_t kernel(const Run& run, const Gains& rule) {
-  if (run.mask != nullptr) return 0;
   const Rgb d = rule.offsets();
   return on_path(avx2::gains, avx512::gains, run, d.r, d.g, d.b);
 }

@@ -55,8 +55,24 @@ struct ChannelMap {
 
 // dst[i] = map(src[i]) for i < n; src and dst may be the same buffer. On x86-64 CPUs with byte
 // permutes (AVX-512 VBMI) sixteen pixels are looked up at once, the three tables held in
-// registers; elsewhere, and for the last few pixels, one pixel at a time.
+// registers; elsewhere one pixel at a time.
 void map_channels(const ChannelMap& map, const uint32_t* src, uint32_t* dst, size_t n);
+
+// A map's tables as bytes, the form the byte permutes read, made once per call. one_curve: the
+// three channels have the same curve, which one table looks up.
+struct ChannelBytes {
+  alignas(64) uint8_t blue[256], green[256], red[256];
+  bool one_curve;
+  explicit ChannelBytes(const ChannelMap& map);
+};
+
+// True where the byte permutes run: the AVX-512 VBMI path of x86-64.
+bool byte_permute_path();
+
+// The run looked up in the tables by byte permutes, sixteen pixels a step, the selected pixels
+// only where the run has a mask (the others get their source value): the whole run where
+// byte_permute_path(), nothing elsewhere. Returns how many pixels it did.
+size_t permute_channels(const Run& run, const ChannelBytes& bytes);
 
 namespace neon {
 // The run looked up in the map by the table instructions, a plane of up to 64 pixels at a time
@@ -96,18 +112,40 @@ bool for_each_pixel_by_channel(const uint32_t* src, uint32_t* dst, int32_t width
 }
 
 // Partial variant of a rule on Rgb that treats each channel on its own (see edit_selected).
-// Where the schedule has masked runs read the rule's tables (schedule::kMaskedChannelTables) and
-// no NEON kernel runs, the selected pixels look their channels up; elsewhere the rule is worked
-// out, through the kernel first.
+// Where the schedule has masked runs read the rule's tables (schedule::masked_channel_tables())
+// and no NEON kernel runs, the selected pixels look their channels up, through the byte permutes
+// where the path has them; elsewhere the rule is worked out, through the kernel first.
 template <class Rule, class Kernel = NoKernel>
 bool edit_selected_by_channel(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                               int32_t width, int32_t height, const Rect& bounds, const Rule& rule,
                               Kernel&& kernel = {}) {
-  if (schedule::kMaskedChannelTables && !neon_kernels() &&
+  if (schedule::masked_channel_tables() && !neon_kernels() &&
       partial_args_ok(src, mask, dst, width, height, bounds)) {
-    return edit_selected(src, mask, dst, width, height, bounds, ChannelMap::of_rule(rule));
+    const ChannelMap map = ChannelMap::of_rule(rule);
+    if (!byte_permute_path()) return edit_selected(src, mask, dst, width, height, bounds, map);
+    const ChannelBytes bytes(map);
+    return edit_selected(src, mask, dst, width, height, bounds, map,
+                         [&bytes](const Run& run) { return permute_channels(run, bytes); });
   }
   return edit_selected(src, mask, dst, width, height, bounds, on_pixels(rule), kernel);
+}
+
+// The same for a partial variant whose bounds only choose the mode (see edit_selected_anywhere),
+// whose mask is read over the whole image: its tables only where the byte permutes run. On
+// armv7 the scalar lookups cost more than the arithmetic here (exposure partial 15.3 -> 16.4
+// instructions a pixel), so elsewhere the rule is worked out, through the kernel first.
+template <class Rule, class Kernel = NoKernel>
+bool edit_selected_anywhere_by_channel(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
+                                       int32_t width, int32_t height, const Rect& bounds,
+                                       const Rule& rule, Kernel&& kernel = {}) {
+  if (byte_permute_path() && partial_args_ok(src, mask, dst, width, height, bounds)) {
+    const ChannelMap map = ChannelMap::of_rule(rule);
+    const ChannelBytes bytes(map);
+    return edit_selected_anywhere(
+        src, mask, dst, width, height, bounds, map,
+        [&bytes](const Run& run) { return permute_channels(run, bytes); });
+  }
+  return edit_selected_anywhere(src, mask, dst, width, height, bounds, on_pixels(rule), kernel);
 }
 
 }  // namespace pfx

@@ -58,7 +58,7 @@ constexpr bool kLaneAddresses = false;
 
 // Masked runs of per-channel rules (contrast): worked out; the NEON kernels leave only the last
 // few pixels of each row.
-constexpr bool kMaskedChannelTables = false;
+inline bool masked_channel_tables() { return false; }
 
 // The preset chains' YCbCr sums in 16-bit lanes (adjust/chain_rules_neon.h): multiplies by
 // immediate, which GCC keeps in registers; by lane it reads the constants back from the kernel

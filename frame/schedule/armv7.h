@@ -82,7 +82,7 @@ constexpr bool kLaneAddresses = true;
 // Masked runs of per-channel rules (contrast): the selected pixels read the rule's tables made
 // per call, as the full variants do, where the scalar loop works out each channel's multiplies
 // and clamps (contrast partial 22.5 -> 8.2 instructions a pixel).
-constexpr bool kMaskedChannelTables = true;
+inline bool masked_channel_tables() { return true; }
 
 // The preset chains' YCbCr sums in 16-bit lanes (adjust/chain_rules_neon.h): multiplies by
 // lane of a d register of four constants; by immediate GCC rematerialises each constant every

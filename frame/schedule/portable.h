@@ -47,7 +47,7 @@ constexpr bool kUpscaleInHalves = false;
 constexpr bool kLaneAddresses = false;
 
 // Masked runs of per-channel rules (contrast): read from their tables, as the full variants.
-constexpr bool kMaskedChannelTables = true;
+inline bool masked_channel_tables() { return true; }
 
 // Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
 constexpr bool kChainSumsByImmediate = false;

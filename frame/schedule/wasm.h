@@ -50,7 +50,7 @@ constexpr bool kUpscaleInHalves = false;
 constexpr bool kLaneAddresses = false;
 
 // Masked runs of per-channel rules (contrast): worked out, which vectorises.
-constexpr bool kMaskedChannelTables = false;
+inline bool masked_channel_tables() { return false; }
 
 // Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
 constexpr bool kChainSumsByImmediate = false;

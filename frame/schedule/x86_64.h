@@ -73,9 +73,10 @@ constexpr bool kUpscaleInHalves = false;
 // No NEON kernels here.
 constexpr bool kLaneAddresses = false;
 
-// Masked runs of per-channel rules (contrast): their tables (true) or their arithmetic (false);
-// here the compiled copies vectorise the arithmetic and the mask's select.
-constexpr bool kMaskedChannelTables = false;
+// Masked runs of per-channel rules (contrast, exposure): their tables (true) or their arithmetic
+// (false). With byte permutes sixteen pixels are looked up at once and the mask picks them in
+// a register; elsewhere the compiled copies vectorise the arithmetic and the mask's select.
+inline bool masked_channel_tables() { return byte_permutes(); }
 
 // Only the NEON kernels read it (frame/schedule/armv7.h, aarch64.h).
 constexpr bool kChainSumsByImmediate = false;
