@@ -426,7 +426,8 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
   const auto twirled = [&](uint32_t sum, uint32_t D) {
     const uint32_t k = (sum / 11520) & 16383;
     int32_t s = 0, c = 0;
-    read_two(kSinCosTurn, 2 * k, s, c);
+    // From the pair's own address: the indexed form makes the compiler form that address as well.
+    read_two(kSinCosTurn + 2 * k, 0, s, c);
     const int32_t h = static_cast<int32_t>(D >> 16);
     const int32_t ml = static_cast<int32_t>(((D >> 8) & 255) + (D & 255));
     const int32_t tx = (s * h + ((s * ml) >> 7)) >> 7, ty = (c * h + ((c * ml) >> 7)) >> 7;
