@@ -420,6 +420,7 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
   uint32_t spread = m0 * inverse;  // the flat index << 18
   const uint32_t spread_step = m_step * inverse;
   uint32_t m = m0;
+  const uint32_t dy2 = ax * ax;
   const uint32_t* const centre =
       src + (static_cast<size_t>(cy) * static_cast<size_t>(width) + static_cast<size_t>(cx));
   // The twirled pixel whose angle, less the arctangent's t0, is k - twist.
@@ -441,9 +442,17 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
     return sample_scalar(src, width, height, cx + (tx >> 11), cy + (ty >> 11), fx, fy);
   };
   for (uint32_t* const end = right + pairs; right != end; ++right) {
-    const uint32_t rho = static_cast<uint32_t>(SQRT_STEP_4[p >> 14]);
-    p += dp;
-    dp += ddp;
+    uint32_t sq = 0;
+    if constexpr (Steep) {
+      // m moves on here anyway, so d2 inv_rr is two multiplies from it, cheaper than keeping
+      // the differences.
+      sq = (m * m + dy2) * inv_rr;
+    } else {
+      sq = p;
+      p += dp;
+      dp += ddp;
+    }
+    const uint32_t rho = static_cast<uint32_t>(SQRT_STEP_4[sq >> 14]);
     uint32_t index = 0;
     if constexpr (Steep) {
       index = (ax * kInverse29[m]) >> 18;
