@@ -398,9 +398,9 @@ void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step,
 // On a 32-bit ARM core without NEON, one pixel at a time through the scalar blend, with the
 // points as stretch_points has them. The pixels at column offsets -m and m on a row share d2,
 // so the square root, the twist and the arctangent's t0 (one stretch's angle adds it, the
-// mirror's takes it away), and are taken in pairs; d2 inv_rr (whose top bits index the square
-// root, below 2^30 at every pixel, so the wrapping sums are exact) moves on by its differences
-// instead of being multiplied out.
+// mirror's takes it away), and are taken in pairs; on the flat stretches d2 inv_rr (whose top
+// bits index the square root, below 2^30 at every pixel, so the wrapping sums are exact) moves on
+// by its differences instead of being multiplied out.
 //
 // The pairs of a stretch right of the centre (m = st.ay, st.ay + st.ay_step, ...) and its mirror,
 // whose angle's constant part is k0_left; the right pixels are stored up from right, the left
