@@ -398,9 +398,9 @@ void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step,
 // On a 32-bit ARM core without NEON, one pixel at a time through the scalar blend, with the
 // points as stretch_points has them. The pixels at column offsets -m and m on a row share d2,
 // so the square root, the twist and the arctangent's t0 (one stretch's angle adds it, the
-// mirror's takes it away), and are taken in pairs; d2 inv_rr (whose top bits index the square
-// root, below 2^30 at every pixel, so the wrapping sums are exact) moves on by its differences
-// instead of being multiplied out.
+// mirror's takes it away), and are taken in pairs; on the flat stretches d2 inv_rr (whose top
+// bits index the square root, below 2^30 at every pixel, so the wrapping sums are exact) moves on
+// by its differences instead of being multiplied out.
 //
 // The pairs of a stretch right of the centre (m = st.ay, st.ay + st.ay_step, ...) and its mirror,
 // whose angle's constant part is k0_left; the right pixels are stored up from right, the left
@@ -420,13 +420,15 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
   uint32_t spread = m0 * inverse;  // the flat index << 18
   const uint32_t spread_step = m_step * inverse;
   uint32_t m = m0;
+  const uint32_t dy2 = ax * ax;
   const uint32_t* const centre =
       src + (static_cast<size_t>(cy) * static_cast<size_t>(width) + static_cast<size_t>(cx));
   // The twirled pixel whose angle, less the arctangent's t0, is k - twist.
   const auto twirled = [&](uint32_t sum, uint32_t D) {
     const uint32_t k = (sum / 11520) & 16383;
     int32_t s = 0, c = 0;
-    read_two(kSinCosTurn, 2 * k, s, c);
+    // From the pair's own address: the indexed form makes the compiler form that address as well.
+    read_two(kSinCosTurn + 2 * k, 0, s, c);
     const int32_t h = static_cast<int32_t>(D >> 16);
     const int32_t ml = static_cast<int32_t>(((D >> 8) & 255) + (D & 255));
     const int32_t tx = (s * h + ((s * ml) >> 7)) >> 7, ty = (c * h + ((c * ml) >> 7)) >> 7;
@@ -440,9 +442,17 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
     return sample_scalar(src, width, height, cx + (tx >> 11), cy + (ty >> 11), fx, fy);
   };
   for (uint32_t* const end = right + pairs; right != end; ++right) {
-    const uint32_t rho = static_cast<uint32_t>(SQRT_STEP_4[p >> 14]);
-    p += dp;
-    dp += ddp;
+    uint32_t sq = 0;
+    if constexpr (Steep) {
+      // m moves on here anyway, so d2 inv_rr is two multiplies from it, cheaper than keeping
+      // the differences.
+      sq = (m * m + dy2) * inv_rr;
+    } else {
+      sq = p;
+      p += dp;
+      dp += ddp;
+    }
+    const uint32_t rho = static_cast<uint32_t>(SQRT_STEP_4[sq >> 14]);
     uint32_t index = 0;
     if constexpr (Steep) {
       index = (ax * kInverse29[m]) >> 18;
