@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/simd_path.h"
 
@@ -117,13 +118,16 @@ bool has_byte_permutes() { return simd_path() == SimdPath::kAvx512Vbmi; }
 bool schedule::byte_permutes() { return byte_permute_path(); }
 #endif
 
-ChannelBytes::ChannelBytes(const ChannelMap& map) : blue{}, green{}, red{}, one_curve(true) {
+// The comparison runs after the copy, not inside it, so that the copy stays a vector loop: a
+// partial look made in chunks builds these tables once a chunk.
+ChannelBytes::ChannelBytes(const ChannelMap& map) : blue{}, green{}, red{}, one_curve(false) {
   for (size_t c = 0; c < 256; ++c) {
     blue[c] = static_cast<uint8_t>(map.blue[c]);
     green[c] = static_cast<uint8_t>(map.green[c] >> 8);
     red[c] = static_cast<uint8_t>(map.red[c] >> 16);
-    one_curve = one_curve && blue[c] == green[c] && blue[c] == red[c];
   }
+  one_curve =
+      std::memcmp(blue, green, sizeof blue) == 0 && std::memcmp(blue, red, sizeof blue) == 0;
 }
 
 bool byte_permute_path() {

@@ -46,6 +46,9 @@ auto vintage_kernel(const VintageLook& look) {
 void vintage_rows_in_passes(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                             const VintageLook& look, const Rect& r) {
   const ChannelMap before = channel_map(kVintageBefore), after = channel_map(kVintageAfter);
+  // Where the byte permutes run, their tables are made once here, not once a chunk.
+  const bool permutes = byte_permute_path();
+  const ChannelBytes before_bytes(before), after_bytes(after);
   const DividedVignette& v = look.vignette();
   const bool vector = !look.flat() && avx2_kernels();
   constexpr int32_t kChunk = 256;
@@ -57,9 +60,15 @@ void vintage_rows_in_passes(const uint32_t* src, const uint8_t* mask, uint32_t* 
       const size_t n = static_cast<size_t>(len);
       const size_t at =
           static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x0);
-      map_channels(before, src + at, part, n);
-      fx_control_brightness_all(part, part, len, 1, 12);
-      map_channels(after, part, part, n);
+      if (permutes) {
+        permute_channels(Run{src + at, nullptr, part, n}, before_bytes);
+        fx_control_brightness_all(part, part, len, 1, 12);
+        permute_channels(Run{part, nullptr, part, n}, after_bytes);
+      } else {
+        map_channels(before, src + at, part, n);
+        fx_control_brightness_all(part, part, len, 1, 12);
+        map_channels(after, part, part, n);
+      }
       const size_t done =
           vector ? avx2::vignette(Run{part, nullptr, part, n}, 7 * v.kx(), x0 - v.hw(), base) : 0;
       for (size_t k = done; k < n; ++k) {
