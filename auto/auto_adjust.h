@@ -9,6 +9,7 @@
 #include <arm_acle.h>
 #endif
 
+#include "adjust/halves.h"
 #include "frame/byte_lanes.h"
 #include "frame/pixel.h"
 #include "frame/table.h"
@@ -150,18 +151,9 @@ inline uint32_t scaled_low_add(uint32_t k, uint32_t c16, uint32_t add) {
 #endif
 }
 
-// Red and blue as the low bytes of two 16-bit halves, green alone.
-inline uint32_t red_blue_of(uint32_t p) {
-#if defined(__ARM_FEATURE_SIMD32)
-  return __uxtb16(p);
-#else
-  return p & 0x00FF00FFu;
-#endif
-}
-
 // gained() through the pair of the pixel's half luma.
 inline Rgb gained_by_pair(uint32_t p, const GainPair& e) {
-  const uint32_t k = pair_gain(p, e), rb = red_blue_of(p);
+  const uint32_t k = pair_gain(p, e), rb = halves::blue_red(p);
   const auto g = static_cast<uint32_t>(green_of(p));
   return {static_cast<int32_t>(scaled_top(k, rb)), static_cast<int32_t>(scaled_low(k, g)),
           static_cast<int32_t>(scaled_low(k, rb))};
@@ -169,7 +161,7 @@ inline Rgb gained_by_pair(uint32_t p, const GainPair& e) {
 
 // apply_gain() through the pair: blue's product adds itself onto the rest of the word.
 inline uint32_t apply_pair(uint32_t p, const GainPair& e) {
-  const uint32_t k = pair_gain(p, e), rb = red_blue_of(p);
+  const uint32_t k = pair_gain(p, e), rb = halves::blue_red(p);
   const auto g = static_cast<uint32_t>(green_of(p));
   const uint32_t rest = alpha_bits(p) | (scaled_top(k, rb) << 8 | scaled_low(k, g)) << 8;
   return scaled_low_add(k, rb, rest);
