@@ -133,7 +133,7 @@ class SameOnChannels {
 class RetroInHalves {
  public:
   // Its values fill the core's registers: the loop's count would go to the stack.
-  static constexpr bool kLoopByPointer = true;
+  [[maybe_unused]] static constexpr bool kLoopByPointer = true;
 
   uint32_t operator()(uint32_t p) const {
     const halves::Sums a = ycc_(s5_(halves::blue_red(p), green_of(p)));
