@@ -7,6 +7,7 @@
 // The distance D = radius * rho has 19 fraction bits, so it passes 2^31 above radius 4095, and
 // the offsets T built from it pass 2^32 at any useful radius; both are 64-bit.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "frame/frame.h"
@@ -395,6 +396,186 @@ void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step,
 
 #if defined(__arm__)
 
+#if defined(__ARM_FEATURE_DSP) && defined(__ARM_FEATURE_SIMD32) && !defined(__thumb__)
+#define PFX_TWIRL_PAIRS_ASM 1
+#else
+#define PFX_TWIRL_PAIRS_ASM 0
+#endif
+
+#if PFX_TWIRL_PAIRS_ASM
+
+// (sum / 11520) & 16383 as bits 13 ... 26 of the high word of sum * kTurnStep: kTurnStep is
+// 2^45 / 11520 rounded up, too large by e = kTurnStep * 11520 - 2^45, so the product overshoots
+// sum 2^45 / 11520 by sum e / 11520, under 1 / 11520 (a step of the quotient) while sum e < 2^45.
+// The sums lie below two full turns.
+constexpr uint32_t kTurnStep = static_cast<uint32_t>(((uint64_t{1} << 45) + 11519) / 11520);
+static_assert(uint64_t{2} * kAngle360 * (uint64_t{kTurnStep} * 11520 - (uint64_t{1} << 45)) <
+              (uint64_t{1} << 45));
+
+// What the pair loop reads, in the order it reads it: the first fourteen words are copied below
+// the stack pointer, where the loop finds them by fixed offsets from sp (doubleword reads of
+// neighbouring words), so that no register holds their address; the last four start in
+// registers.
+struct PairsBlock {
+  uint32_t dy2, inv_rr;
+  uint32_t roots, flat_or_ax;   // SQRT_STEP_4; kInverse29[|dy|] on flat stretches, |dy| on steep
+  uint32_t atan, inverse;       // kAtanTo45, kInverse29
+  uint32_t radius, turn;        // turn signed: the twist is rho turn taken away
+  uint32_t k0, k0_diff;         // the right pixel's k0, and the left one's less it
+  uint32_t turn_step, sin_cos;  // kTurnStep, kSinCosTurn
+  uint32_t left_plus_right;     // the left pixel's address is this less the right one's
+  uint32_t end;                 // the right pixels' end
+  uint32_t centre, row_bytes, m, right;
+};
+static_assert(sizeof(void*) == 4 && offsetof(PairsBlock, centre) == 56);
+
+// clang-format off
+// The loop's registers: r12 m, lr the right pixel's address (moved on as it is stored), r11 the
+// row's bytes, r10 the centre's pixel; r0 ... r9 work, the blend's neighbours in r6/r7 and
+// r8/r9. The pair's sums leave its first part as r3 (right) and r5 (left), the offsets' scale
+// 128 W as r4.
+//
+// The arctangent's index: flat, m kInverse29[|dy|] >> 18; steep, |dy| kInverse29[m] >> 18.
+#define PFX_TWIRL_FLAT_INDEX      \
+  "mul r1, r12, r3\n\t"           \
+  "lsr r1, r1, #18\n\t"           \
+  "ldrd r6, r7, [sp, #16]\n\t"    \
+  "ldr r1, [r6, r1, lsl #2]\n\t"
+#define PFX_TWIRL_STEEP_INDEX     \
+  "ldrd r6, r7, [sp, #16]\n\t"    \
+  "ldr r1, [r7, r12, lsl #2]\n\t" \
+  "mul r1, r3, r1\n\t"            \
+  "lsr r1, r1, #18\n\t"           \
+  "ldr r1, [r6, r1, lsl #2]\n\t"
+
+// The source point of the pixel whose angle sum is in SUM, with 128 W in r4: the sine and
+// cosine of step (SUM / 11520) & 16383, each axis's offset s W = 128 (128 h + m + l) s as a 64-bit
+// product, whose high word is the whole pixels and whose top 11 bits of the low word are the
+// weight. Leaves the top-left neighbour's address in r1, gx | fx << 16 in r0 and fy in r2.
+#define PFX_TWIRL_POINT(SUM)          \
+  "ldrd r0, r1, [sp, #40]\n\t"        \
+  "umull r2, r6, r0, " SUM "\n\t"     \
+  "ubfx r6, r6, #13, #14\n\t"         \
+  "add r6, r1, r6, lsl #3\n\t"        \
+  "ldrd r6, r7, [r6]\n\t"             \
+  "smull r0, r1, r6, r4\n\t"          \
+  "smull r2, r3, r7, r4\n\t"          \
+  "add r1, r10, r1, lsl #2\n\t"       \
+  "mla r1, r3, r11, r1\n\t"           \
+  "lsr r0, r0, #21\n\t"               \
+  "rsb r3, r0, #2048\n\t"             \
+  "orr r0, r3, r0, lsl #16\n\t"       \
+  "lsr r2, r2, #21\n\t"
+
+// blend_scalar of the four neighbours from r1 on into r6, as warp.h has it: each row's pair
+// packed by halves (blue and green, red and alpha) and a channel of both zero-extended, its
+// horizontal sum one smuad with the weights in r0, the vertical one a multiply by gy and a
+// multiply-add by fy (r2).
+#define PFX_TWIRL_BLEND             \
+  "ldrd r6, r7, [r1]\n\t"           \
+  "ldrd r8, r9, [r1, r11]\n\t"      \
+  "pkhbt r3, r6, r7, lsl #16\n\t"   \
+  "pkhtb r7, r7, r6, asr #16\n\t"   \
+  "uxtb16 r6, r3\n\t"               \
+  "uxtb16 r3, r3, ror #8\n\t"       \
+  "uxtb16 r7, r7\n\t"               \
+  "smuad r6, r6, r0\n\t"            \
+  "smuad r3, r3, r0\n\t"            \
+  "smuad r7, r7, r0\n\t"            \
+  "rsb r1, r2, #2048\n\t"           \
+  "mul r6, r6, r1\n\t"              \
+  "mul r3, r3, r1\n\t"              \
+  "mul r7, r7, r1\n\t"              \
+  "pkhbt r1, r8, r9, lsl #16\n\t"   \
+  "pkhtb r9, r9, r8, asr #16\n\t"   \
+  "uxtb16 r8, r1\n\t"               \
+  "smuad r8, r8, r0\n\t"            \
+  "mla r6, r8, r2, r6\n\t"          \
+  "uxtb16 r8, r1, ror #8\n\t"       \
+  "smuad r8, r8, r0\n\t"            \
+  "mla r3, r8, r2, r3\n\t"          \
+  "uxtb16 r8, r9\n\t"               \
+  "smuad r8, r8, r0\n\t"            \
+  "mla r7, r8, r2, r7\n\t"          \
+  "lsr r6, r6, #22\n\t"             \
+  "lsr r3, r3, #22\n\t"             \
+  "orr r6, r6, r3, lsl #8\n\t"      \
+  "lsr r7, r7, #22\n\t"             \
+  "orr r6, r6, r7, lsl #16\n\t"     \
+  "orr r6, r6, #0xFF000000\n\t"
+
+// The loop, its first part the pair's shared values: d2 inv_rr and rho, the arctangent's t0
+// (INDEX), D = radius rho and from it 128 W, and the sums k0 - rho turn +- t0 (RIGHT_T0 and
+// LEFT_T0: add or sub).
+#define PFX_TWIRL_PAIRS_LOOP(INDEX, RIGHT_T0, LEFT_T0)     \
+  "sub sp, sp, #56\n\t"                                    \
+  "ldm r0!, {r1-r7}\n\t"                                   \
+  "stm sp, {r1-r7}\n\t"                                    \
+  "add r8, sp, #28\n\t"                                    \
+  "ldm r0!, {r1-r7}\n\t"                                   \
+  "stm r8, {r1-r7}\n\t"                                    \
+  "ldm r0, {r10, r11, r12, lr}\n"                          \
+  "1:\n\t"                                                 \
+  "ldrd r0, r1, [sp]\n\t"                                  \
+  "mla r0, r12, r12, r0\n\t"                               \
+  "mul r0, r1, r0\n\t"                                     \
+  "ldrd r2, r3, [sp, #8]\n\t"                              \
+  "lsr r0, r0, #14\n\t"                                    \
+  "ldr r0, [r2, r0, lsl #2]\n\t"                           \
+  INDEX                                                    \
+  "add r12, r12, %[step]\n\t"                              \
+  "ldrd r2, r3, [sp, #24]\n\t"                             \
+  "mul r2, r0, r2\n\t"                                     \
+  "ldrd r4, r5, [sp, #32]\n\t"                             \
+  "mls r4, r0, r3, r4\n\t"                                 \
+  "add r5, r4, r5\n\t"                                     \
+  RIGHT_T0 " r3, r4, r1\n\t"                               \
+  LEFT_T0 " r5, r5, r1\n\t"                                \
+  "ubfx r0, r2, #8, #8\n\t"                                \
+  "uxtab r0, r0, r2\n\t"                                   \
+  "lsr r2, r2, #16\n\t"                                    \
+  "add r2, r0, r2, lsl #7\n\t"                             \
+  "lsl r4, r2, #7\n\t"                                     \
+  PFX_TWIRL_POINT("r3") PFX_TWIRL_BLEND                    \
+  "str r6, [lr], #4\n\t"                                   \
+  PFX_TWIRL_POINT("r5") PFX_TWIRL_BLEND                    \
+  "ldrd r0, r1, [sp, #48]\n\t"                             \
+  "str r6, [r0, -lr]\n\t"                                  \
+  "cmp lr, r1\n\t"                                         \
+  "bne 1b\n\t"                                             \
+  "add sp, sp, #56\n\t"
+// clang-format on
+
+// The loop over a stretch's pairs whose sources lie inside the image, for twirl_pairs.
+template <bool Steep, bool Plus, int32_t Step>
+void pairs_inside(const PairsBlock& block) {
+  register const PairsBlock* at asm("r0") = &block;
+#define PFX_TWIRL_PAIRS_ASM_STATEMENT(INDEX, RIGHT_T0, LEFT_T0)                                   \
+  asm volatile(PFX_TWIRL_PAIRS_LOOP(INDEX, RIGHT_T0, LEFT_T0)                                     \
+               : "+r"(at)                                                                         \
+               : [step] "I"(Step)                                                                 \
+               : "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "lr", \
+                 "cc", "memory")
+  if constexpr (Steep && Plus) {
+    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_STEEP_INDEX, "add", "sub");
+  } else if constexpr (Steep) {
+    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_STEEP_INDEX, "sub", "add");
+  } else if constexpr (Plus) {
+    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_FLAT_INDEX, "add", "sub");
+  } else {
+    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_FLAT_INDEX, "sub", "add");
+  }
+#undef PFX_TWIRL_PAIRS_ASM_STATEMENT
+}
+
+#undef PFX_TWIRL_FLAT_INDEX
+#undef PFX_TWIRL_STEEP_INDEX
+#undef PFX_TWIRL_POINT
+#undef PFX_TWIRL_BLEND
+#undef PFX_TWIRL_PAIRS_LOOP
+
+#endif
+
 // On a 32-bit ARM core without NEON, one pixel at a time through the scalar blend, with the
 // points as stretch_points has them. The pixels at column offsets -m and m on a row share d2,
 // so the square root, the twist and the arctangent's t0 (one stretch's angle adds it, the
@@ -405,7 +586,8 @@ void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step,
 // The pairs of a stretch right of the centre (m = st.ay, st.ay + st.ay_step, ...) and its mirror,
 // whose angle's constant part is k0_left; the right pixels are stored up from right, the left
 // ones down from left_end. Inside: every source point's neighbours are known to lie inside the
-// image (twirl_sides), so the blend skips the clamp.
+// image (twirl_sides), so the blend skips the clamp; in ARM state those pairs take the loop in
+// assembly above (pairs_inside), which keeps its values in registers where GCC spills them.
 template <bool Steep, bool Plus, bool Inside>
 void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, const uint32_t* src,
                  int32_t pairs, uint32_t* left_end, uint32_t* right) {
@@ -423,6 +605,37 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
   const uint32_t dy2 = ax * ax;
   const uint32_t* const centre =
       src + (static_cast<size_t>(cy) * static_cast<size_t>(width) + static_cast<size_t>(cx));
+#if PFX_TWIRL_PAIRS_ASM
+  if constexpr (Inside) {
+    const auto word = [](const void* p) {
+      return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+    };
+    const PairsBlock block{dy2,
+                           inv_rr,
+                           word(SQRT_STEP_4),
+                           Steep ? ax : inverse,
+                           word(kAtanTo45),
+                           word(kInverse29),
+                           radius,
+                           signed_turn,
+                           k0,
+                           k0_left - k0,
+                           kTurnStep,
+                           word(kSinCosTurn),
+                           word(left_end) + word(right),
+                           word(right + pairs),
+                           word(centre),
+                           static_cast<uint32_t>(width) * 4,
+                           m0,
+                           word(right)};
+    if (m_step == 1) {
+      pairs_inside<Steep, Plus, 1>(block);
+    } else {
+      pairs_inside<Steep, Plus, 2>(block);
+    }
+    return;
+  }
+#endif
   // The twirled pixel whose angle, less the arctangent's t0, is k - twist.
   const auto twirled = [&](uint32_t sum, uint32_t D) {
     const uint32_t k = (sum / 11520) & 16383;
