@@ -404,18 +404,17 @@ void twirl_stretches(const TwirlRun& run, int32_t dy, int32_t dx0, int32_t step,
 
 #if PFX_TWIRL_PAIRS_ASM
 
-// (sum / 11520) & 16383 as bits 13 ... 26 of the high word of sum * kTurnStep: kTurnStep is
-// 2^45 / 11520 rounded up, too large by e = kTurnStep * 11520 - 2^45, so the product overshoots
-// sum 2^45 / 11520 by sum e / 11520, under 1 / 11520 (a step of the quotient) while sum e < 2^45.
-// The sums lie below two full turns.
+// (sum / 11520) & 16383 as bits 13 ... 26 of the high word of sum kTurnStep. kTurnStep is
+// 2^45 / 11520 rounded up, too large by e = kTurnStep 11520 - 2^45, so sum kTurnStep / 2^45
+// exceeds sum / 11520 by sum e / (11520 2^45): while sum e < 2^45 that is under 1 / 11520,
+// which cannot carry the quotient past its floor. The sums lie below two full turns.
 constexpr uint32_t kTurnStep = static_cast<uint32_t>(((uint64_t{1} << 45) + 11519) / 11520);
 static_assert(uint64_t{2} * kAngle360 * (uint64_t{kTurnStep} * 11520 - (uint64_t{1} << 45)) <
               (uint64_t{1} << 45));
 
-// What the pair loop reads, in the order it reads it: the first fourteen words are copied below
-// the stack pointer, where the loop finds them by fixed offsets from sp (doubleword reads of
-// neighbouring words), so that no register holds their address; the last four start in
-// registers.
+// What the pair loop reads: the first twenty words are copied below the stack pointer, where the
+// loop finds them at fixed offsets from sp (mostly two at a time, by doubleword reads), so that
+// no register holds their address; the last four start in registers.
 struct PairsBlock {
   uint32_t dy2, inv_rr;
   uint32_t roots, flat_or_ax;   // SQRT_STEP_4; kInverse29[|dy|] on flat stretches, |dy| on steep
@@ -425,9 +424,12 @@ struct PairsBlock {
   uint32_t turn_step, sin_cos;  // kTurnStep, kSinCosTurn
   uint32_t left_plus_right;     // the left pixel's address is this less the right one's
   uint32_t end;                 // the right pixels' end
+  int32_t cx, cy;               // for the clamp's test and the clamped reads
+  int32_t last_column, last_row;
+  uint32_t src, unused;
   uint32_t centre, row_bytes, m, right;
 };
-static_assert(sizeof(void*) == 4 && offsetof(PairsBlock, centre) == 56);
+static_assert(sizeof(void*) == 4 && offsetof(PairsBlock, centre) == 80);
 
 // clang-format off
 // The loop's registers: r12 m, lr the right pixel's address (moved on as it is stored), r11 the
@@ -450,8 +452,8 @@ static_assert(sizeof(void*) == 4 && offsetof(PairsBlock, centre) == 56);
 
 // The source point of the pixel whose angle sum is in SUM, with 128 W in r4: the sine and
 // cosine of step (SUM / 11520) & 16383, each axis's offset s W = 128 (128 h + m + l) s as a 64-bit
-// product, whose high word is the whole pixels and whose top 11 bits of the low word are the
-// weight. Leaves the top-left neighbour's address in r1, gx | fx << 16 in r0 and fy in r2.
+// product, whose high word is the whole pixels (x in r1, y in r3) and whose top 11 bits of the
+// low word are the weight (r0, r2).
 #define PFX_TWIRL_POINT(SUM)          \
   "ldrd r0, r1, [sp, #40]\n\t"        \
   "umull r2, r6, r0, " SUM "\n\t"     \
@@ -459,21 +461,61 @@ static_assert(sizeof(void*) == 4 && offsetof(PairsBlock, centre) == 56);
   "add r6, r1, r6, lsl #3\n\t"        \
   "ldrd r6, r7, [r6]\n\t"             \
   "smull r0, r1, r6, r4\n\t"          \
-  "smull r2, r3, r7, r4\n\t"          \
+  "smull r2, r3, r7, r4\n\t"
+// The top-left neighbour's address from the centre's into r1, gx | fx << 16 into r0, fy into r2.
+#define PFX_TWIRL_ADDRESS_WEIGHTS     \
   "add r1, r10, r1, lsl #2\n\t"       \
   "mla r1, r3, r11, r1\n\t"           \
   "lsr r0, r0, #21\n\t"               \
   "rsb r3, r0, #2048\n\t"             \
   "orr r0, r3, r0, lsl #16\n\t"       \
   "lsr r2, r2, #21\n\t"
+#define PFX_TWIRL_READS               \
+  "ldrd r6, r7, [r1]\n\t"             \
+  "ldrd r8, r9, [r1, r11]\n\t"
+// Where the clamp may matter: sx and sy into r6 and r7, and to CLAMP unless both pairs of
+// neighbours lie inside the image (0 <= sx < width - 1, 0 <= sy < height - 1).
+#define PFX_TWIRL_TESTED_READS(CLAMP)  \
+  "ldrd r6, r7, [sp, #56]\n\t"         \
+  "add r6, r6, r1\n\t"                 \
+  "add r7, r7, r3\n\t"                 \
+  PFX_TWIRL_ADDRESS_WEIGHTS            \
+  "ldrd r8, r9, [sp, #64]\n\t"         \
+  "cmp r6, r8\n\t"                     \
+  "cmplo r7, r9\n\t"                   \
+  "bhs " CLAMP "\n\t"                  \
+  PFX_TWIRL_READS
+// The four neighbours of (r6, r7), each coordinate held to the image (r8 and r9 its last column
+// and row), into r6 ... r9 as PFX_TWIRL_READS has them, then back to BACK.
+#define PFX_TWIRL_CLAMPED_READS(BACK) \
+  "add r1, r6, #1\n\t"                \
+  "add r3, r7, #1\n\t"                \
+  "bic r6, r6, r6, asr #31\n\t"       \
+  "cmp r6, r8\n\t"                    \
+  "movgt r6, r8\n\t"                  \
+  "bic r1, r1, r1, asr #31\n\t"       \
+  "cmp r1, r8\n\t"                    \
+  "movgt r1, r8\n\t"                  \
+  "bic r7, r7, r7, asr #31\n\t"       \
+  "cmp r7, r9\n\t"                    \
+  "movgt r7, r9\n\t"                  \
+  "bic r3, r3, r3, asr #31\n\t"       \
+  "cmp r3, r9\n\t"                    \
+  "movgt r3, r9\n\t"                  \
+  "ldr r8, [sp, #72]\n\t"             \
+  "mla r7, r7, r11, r8\n\t"           \
+  "mla r3, r3, r11, r8\n\t"           \
+  "ldr r8, [r3, r6, lsl #2]\n\t"      \
+  "ldr r9, [r3, r1, lsl #2]\n\t"      \
+  "ldr r6, [r7, r6, lsl #2]\n\t"      \
+  "ldr r7, [r7, r1, lsl #2]\n\t"      \
+  "b " BACK "\n\t"
 
-// blend_scalar of the four neighbours from r1 on into r6, as warp.h has it: each row's pair
+// blend_scalar of the four neighbours in r6 ... r9 into r6, as warp.h has it: each row's pair
 // packed by halves (blue and green, red and alpha) and a channel of both zero-extended, its
 // horizontal sum one smuad with the weights in r0, the vertical one a multiply by gy and a
 // multiply-add by fy (r2).
 #define PFX_TWIRL_BLEND             \
-  "ldrd r6, r7, [r1]\n\t"           \
-  "ldrd r8, r9, [r1, r11]\n\t"      \
   "pkhbt r3, r6, r7, lsl #16\n\t"   \
   "pkhtb r7, r7, r6, asr #16\n\t"   \
   "uxtb16 r6, r3\n\t"               \
@@ -506,14 +548,18 @@ static_assert(sizeof(void*) == 4 && offsetof(PairsBlock, centre) == 56);
 
 // The loop, its first part the pair's shared values: d2 inv_rr and rho, the arctangent's t0
 // (INDEX), D = radius rho and from it 128 W, and the sums k0 - rho turn +- t0 (RIGHT_T0 and
-// LEFT_T0: add or sub).
-#define PFX_TWIRL_PAIRS_LOOP(INDEX, RIGHT_T0, LEFT_T0)     \
-  "sub sp, sp, #56\n\t"                                    \
+// LEFT_T0: add or sub). RIGHT and LEFT take each pixel from its point to its blend's
+// neighbours; TAIL follows the loop.
+#define PFX_TWIRL_PAIRS_LOOP(INDEX, RIGHT_T0, LEFT_T0, RIGHT, LEFT, TAIL) \
+  "sub sp, sp, #80\n\t"                                    \
   "ldm r0!, {r1-r7}\n\t"                                   \
   "stm sp, {r1-r7}\n\t"                                    \
   "add r8, sp, #28\n\t"                                    \
   "ldm r0!, {r1-r7}\n\t"                                   \
   "stm r8, {r1-r7}\n\t"                                    \
+  "add r8, sp, #56\n\t"                                    \
+  "ldm r0!, {r1-r6}\n\t"                                   \
+  "stm r8, {r1-r6}\n\t"                                    \
   "ldm r0, {r10, r11, r12, lr}\n"                          \
   "1:\n\t"                                                 \
   "ldrd r0, r1, [sp]\n\t"                                  \
@@ -536,34 +582,53 @@ static_assert(sizeof(void*) == 4 && offsetof(PairsBlock, centre) == 56);
   "lsr r2, r2, #16\n\t"                                    \
   "add r2, r0, r2, lsl #7\n\t"                             \
   "lsl r4, r2, #7\n\t"                                     \
-  PFX_TWIRL_POINT("r3") PFX_TWIRL_BLEND                    \
+  PFX_TWIRL_POINT("r3") RIGHT PFX_TWIRL_BLEND              \
   "str r6, [lr], #4\n\t"                                   \
-  PFX_TWIRL_POINT("r5") PFX_TWIRL_BLEND                    \
+  PFX_TWIRL_POINT("r5") LEFT PFX_TWIRL_BLEND               \
   "ldrd r0, r1, [sp, #48]\n\t"                             \
   "str r6, [r0, -lr]\n\t"                                  \
   "cmp lr, r1\n\t"                                         \
   "bne 1b\n\t"                                             \
-  "add sp, sp, #56\n\t"
+  TAIL                                                     \
+  "add sp, sp, #80\n\t"
+
+#define PFX_TWIRL_INSIDE PFX_TWIRL_ADDRESS_WEIGHTS PFX_TWIRL_READS
+#define PFX_TWIRL_TESTED_TAIL \
+  "b 9f\n"                    \
+  "2:\n\t" PFX_TWIRL_CLAMPED_READS("3b") "4:\n\t" PFX_TWIRL_CLAMPED_READS("5b") "9:\n\t"
 // clang-format on
 
-// The loop over a stretch's pairs whose sources lie inside the image, for twirl_pairs.
-template <bool Steep, bool Plus, int32_t Step>
-void pairs_inside(const PairsBlock& block) {
+// The loop over a stretch's pairs for twirl_pairs: Inside, every source's neighbours known to
+// lie inside the image; otherwise each point tested and, where a pair of its neighbours falls
+// outside, read with the clamp.
+template <bool Steep, bool Plus, bool Inside, int32_t Step>
+void pairs_asm(const PairsBlock& block) {
   register const PairsBlock* at asm("r0") = &block;
-#define PFX_TWIRL_PAIRS_ASM_STATEMENT(INDEX, RIGHT_T0, LEFT_T0)                                   \
-  asm volatile(PFX_TWIRL_PAIRS_LOOP(INDEX, RIGHT_T0, LEFT_T0)                                     \
-               : "+r"(at)                                                                         \
-               : [step] "I"(Step)                                                                 \
-               : "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "lr", \
-                 "cc", "memory")
+#define PFX_TWIRL_PAIRS_ASM_STATEMENT(INDEX, RIGHT_T0, LEFT_T0)                                  \
+  if constexpr (Inside) {                                                                        \
+    asm volatile(                                                                                \
+        PFX_TWIRL_PAIRS_LOOP(INDEX, RIGHT_T0, LEFT_T0, PFX_TWIRL_INSIDE, PFX_TWIRL_INSIDE, "")   \
+        : "+r"(at)                                                                               \
+        : [step] "I"(Step)                                                                       \
+        : "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "lr", "cc", \
+          "memory");                                                                             \
+  } else {                                                                                       \
+    asm volatile(                                                                                \
+        PFX_TWIRL_PAIRS_LOOP(INDEX, RIGHT_T0, LEFT_T0, PFX_TWIRL_TESTED_READS("2f") "3:\n\t",    \
+                             PFX_TWIRL_TESTED_READS("4f") "5:\n\t", PFX_TWIRL_TESTED_TAIL)       \
+        : "+r"(at)                                                                               \
+        : [step] "I"(Step)                                                                       \
+        : "r1", "r2", "r3", "r4", "r5", "r6", "r7", "r8", "r9", "r10", "r11", "r12", "lr", "cc", \
+          "memory");                                                                             \
+  }
   if constexpr (Steep && Plus) {
-    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_STEEP_INDEX, "add", "sub");
+    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_STEEP_INDEX, "add", "sub")
   } else if constexpr (Steep) {
-    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_STEEP_INDEX, "sub", "add");
+    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_STEEP_INDEX, "sub", "add")
   } else if constexpr (Plus) {
-    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_FLAT_INDEX, "add", "sub");
+    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_FLAT_INDEX, "add", "sub")
   } else {
-    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_FLAT_INDEX, "sub", "add");
+    PFX_TWIRL_PAIRS_ASM_STATEMENT(PFX_TWIRL_FLAT_INDEX, "sub", "add")
   }
 #undef PFX_TWIRL_PAIRS_ASM_STATEMENT
 }
@@ -571,8 +636,14 @@ void pairs_inside(const PairsBlock& block) {
 #undef PFX_TWIRL_FLAT_INDEX
 #undef PFX_TWIRL_STEEP_INDEX
 #undef PFX_TWIRL_POINT
+#undef PFX_TWIRL_ADDRESS_WEIGHTS
+#undef PFX_TWIRL_READS
+#undef PFX_TWIRL_TESTED_READS
+#undef PFX_TWIRL_CLAMPED_READS
 #undef PFX_TWIRL_BLEND
 #undef PFX_TWIRL_PAIRS_LOOP
+#undef PFX_TWIRL_INSIDE
+#undef PFX_TWIRL_TESTED_TAIL
 
 #endif
 
@@ -586,8 +657,8 @@ void pairs_inside(const PairsBlock& block) {
 // The pairs of a stretch right of the centre (m = st.ay, st.ay + st.ay_step, ...) and its mirror,
 // whose angle's constant part is k0_left; the right pixels are stored up from right, the left
 // ones down from left_end. Inside: every source point's neighbours are known to lie inside the
-// image (twirl_sides), so the blend skips the clamp; in ARM state those pairs take the loop in
-// assembly above (pairs_inside), which keeps its values in registers where GCC spills them.
+// image (twirl_sides), so the blend skips the clamp. In ARM state the loop is the assembly above
+// (pairs_asm), which keeps in registers the values GCC spills.
 template <bool Steep, bool Plus, bool Inside>
 void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, const uint32_t* src,
                  int32_t pairs, uint32_t* left_end, uint32_t* right) {
@@ -596,46 +667,49 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
   const uint32_t signed_turn = run.clockwise ? 0u - run.turn : run.turn, k0 = st.k0;
   const uint32_t inverse = kInverse29[ax];
   const auto m0 = static_cast<uint32_t>(st.ay), m_step = static_cast<uint32_t>(st.ay_step);
+  const uint32_t dy2 = ax * ax;
+  const uint32_t* const centre =
+      src + (static_cast<size_t>(cy) * static_cast<size_t>(width) + static_cast<size_t>(cx));
+#if PFX_TWIRL_PAIRS_ASM
+  const auto word = [](const void* at) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(at));
+  };
+  const PairsBlock block{dy2,
+                         inv_rr,
+                         word(SQRT_STEP_4),
+                         Steep ? ax : inverse,
+                         word(kAtanTo45),
+                         word(kInverse29),
+                         radius,
+                         signed_turn,
+                         k0,
+                         k0_left - k0,
+                         kTurnStep,
+                         word(kSinCosTurn),
+                         word(left_end) + word(right),
+                         word(right + pairs),
+                         cx,
+                         cy,
+                         width - 1,
+                         height - 1,
+                         word(src),
+                         0,
+                         word(centre),
+                         static_cast<uint32_t>(width) * 4,
+                         m0,
+                         word(right)};
+  if (m_step == 1) {
+    pairs_asm<Steep, Plus, Inside, 1>(block);
+  } else {
+    pairs_asm<Steep, Plus, Inside, 2>(block);
+  }
+#else
   uint32_t p = (m0 * m0 + ax * ax) * inv_rr;
   uint32_t dp = (2 * m0 * m_step + m_step * m_step) * inv_rr;
   const uint32_t ddp = 2 * m_step * m_step * inv_rr;
   uint32_t spread = m0 * inverse;  // the flat index << 18
   const uint32_t spread_step = m_step * inverse;
   uint32_t m = m0;
-  const uint32_t dy2 = ax * ax;
-  const uint32_t* const centre =
-      src + (static_cast<size_t>(cy) * static_cast<size_t>(width) + static_cast<size_t>(cx));
-#if PFX_TWIRL_PAIRS_ASM
-  if constexpr (Inside) {
-    const auto word = [](const void* p) {
-      return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-    };
-    const PairsBlock block{dy2,
-                           inv_rr,
-                           word(SQRT_STEP_4),
-                           Steep ? ax : inverse,
-                           word(kAtanTo45),
-                           word(kInverse29),
-                           radius,
-                           signed_turn,
-                           k0,
-                           k0_left - k0,
-                           kTurnStep,
-                           word(kSinCosTurn),
-                           word(left_end) + word(right),
-                           word(right + pairs),
-                           word(centre),
-                           static_cast<uint32_t>(width) * 4,
-                           m0,
-                           word(right)};
-    if (m_step == 1) {
-      pairs_inside<Steep, Plus, 1>(block);
-    } else {
-      pairs_inside<Steep, Plus, 2>(block);
-    }
-    return;
-  }
-#endif
   // The twirled pixel whose angle, less the arctangent's t0, is k - twist.
   const auto twirled = [&](uint32_t sum, uint32_t D) {
     const uint32_t k = (sum / 11520) & 16383;
@@ -679,6 +753,7 @@ void twirl_pairs(const TwirlRun& run, const TwirlStretch& st, uint32_t k0_left, 
     *right = twirled((Plus ? k0 + t0 : k0 - t0) - twist, D);
     *--left_end = twirled((Plus ? k0_left - t0 : k0_left + t0) - twist, D);
   }
+#endif
 }
 
 // One pixel at a time along a stretch, for the pixels without a mirror in the run.
