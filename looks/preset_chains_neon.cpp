@@ -6,9 +6,12 @@
 #if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
 #include <cstddef>
+#include <cstdint>
 
+#include "adjust/brightness.h"
 #include "adjust/chain_rules_neon.h"
 #include "adjust/rules_neon.h"
+#include "adjust/saturation.h"
 #include "auto/auto_adjust_neon.h"
 #include "frame/neon.h"
 #include "looks/kernels.h"
@@ -41,6 +44,172 @@ size_t then_contrast(const Run& run, const Rules&... rules) {
   return run_blocks(run, Chain(rules..., ContrastAwayNeon<Level>()));
 }
 
+#if defined(__aarch64__)
+// Retro's first pass on AArch64 by hand, sixteen pixels a step: every constant of its four rules
+// in a register of its own (v0..v20), so that the loop makes none again and moves nothing; the
+// same arithmetic as ByteSaturationNeon<5>, Held16<ByteBrightnessNeon<12>,
+// LinearChannelsNeon<kFade50>> and ByteSaturationNeon<7>, each 16-bit step once for each half
+// of eight. The planes stay where the load puts them: blue v28, green v29, red v30, alpha v31.
+// clang-format off
+// Saturation of the channels C (8b and 16b) onto the shared sums: its own terms on the low
+// sum's copy (t, 16-bit), shifted, the strength's high part S1 by byte multiply, and the high
+// sum added as it narrows.
+#define PFX_RETRO_SATURATE(C, S1, OWN)                                    \
+  OWN " v25.8h, v23.8h, " C ".8b\n\t"                                                       \
+  "sshr v25.8h, v25.8h, #2\n\t"                                                     \
+  "umlal v25.8h, " C ".8b, " S1 ".8b\n\t"                                                   \
+  OWN "2 v26.8h, v24.8h, " C ".16b\n\t"                                                     \
+  "sshr v26.8h, v26.8h, #2\n\t"                                                     \
+  "umlal2 v26.8h, " C ".16b, " S1 ".16b\n\t"                                                \
+  "addhn " C ".8b, v21.8h, v25.8h\n\t"                                                      \
+  "addhn2 " C ".16b, v22.8h, v26.8h\n\t"
+// The grey sum's high parts W1 W2 W3 of red, green, blue into v21 (low half) and v22 (high).
+#define PFX_RETRO_HIGH_SUM(W1, W2, W3)                                                      \
+  "umull v21.8h, v30.8b, " W1 ".8b\n\t"                                                     \
+  "umlal v21.8h, v29.8b, " W2 ".8b\n\t"                                                     \
+  "umlal v21.8h, v28.8b, " W3 ".8b\n\t"                                                     \
+  "umull2 v22.8h, v30.16b, " W1 ".16b\n\t"                                                  \
+  "umlal2 v22.8h, v29.16b, " W2 ".16b\n\t"                                                  \
+  "umlal2 v22.8h, v28.16b, " W3 ".16b\n\t"
+// Brightness on one half (H empty or 2) from its sums Y, CB, CR to the channels before their
+// clamp, red in R, green in CR, blue in B; CB is overwritten.
+#define PFX_RETRO_BRIGHTEN(Y, CB, CR, R, B)                                                 \
+  "ushr " Y ".8h, " Y ".8h, #8\n\t"                                                          \
+  "add " Y ".8h, " Y ".8h, v2.8h\n\t"                                                        \
+  "sshr " CB ".8h, " CB ".8h, #8\n\t"                                                        \
+  "sshr " CR ".8h, " CR ".8h, #8\n\t"                                                        \
+  "sqdmulh " R ".8h, " CR ".8h, v0.h[0]\n\t"                                                 \
+  "add " R ".8h, " R ".8h, " CR ".8h\n\t"                                                    \
+  "add " R ".8h, " R ".8h, " Y ".8h\n\t"                                                     \
+  "sqdmulh " B ".8h, " CB ".8h, v0.h[1]\n\t"                                                 \
+  "add " B ".8h, " B ".8h, " CB ".8h\n\t"                                                    \
+  "add " B ".8h, " B ".8h, " Y ".8h\n\t"                                                     \
+  "mul " CB ".8h, " CB ".8h, v0.h[3]\n\t"                                                    \
+  "mls " CB ".8h, " CR ".8h, v0.h[2]\n\t"                                                    \
+  "ssra " CR ".8h, " CB ".8h, #8\n\t"                                                        \
+  "sub " CR ".8h, " Y ".8h, " CR ".8h\n\t"
+// The faded colour's product of a channel V held at 255 (lane L of v0), narrowed into OUT.
+#define PFX_RETRO_FADE(V, L, OUT)                                                           \
+  "smin " V ".8h, " V ".8h, v1.8h\n\t"                                                       \
+  "sqdmulh " V ".8h, " V ".8h, v0.h[" L "]\n\t"                                              \
+  "sqxtun" OUT ", " V ".8h\n\t"
+#define PFX_RETRO_FIRST_PASS                                                                \
+  "1:\n\t"                                                                                  \
+  "ld4 {v28.16b, v29.16b, v30.16b, v31.16b}, [%[src]], #64\n\t"                             \
+  /* The first saturation: low sum 2 r + g + 2 b. */                                        \
+  PFX_RETRO_HIGH_SUM("v3", "v4", "v5")                                                      \
+  "uaddl v23.8h, v30.8b, v28.8b\n\t"                                                        \
+  "add v23.8h, v23.8h, v23.8h\n\t"                                                          \
+  "uaddw v23.8h, v23.8h, v29.8b\n\t"                                                        \
+  "uaddl2 v24.8h, v30.16b, v28.16b\n\t"                                                     \
+  "add v24.8h, v24.8h, v24.8h\n\t"                                                          \
+  "uaddw2 v24.8h, v24.8h, v29.16b\n\t"                                                      \
+  PFX_RETRO_SATURATE("v30", "v6", "uaddw")                                     \
+  PFX_RETRO_SATURATE("v29", "v6", "uaddw")                                     \
+  PFX_RETRO_SATURATE("v28", "v6", "uaddw")                                     \
+  /* The brightness's sums: y v21 v22, cb v23 v24, cr v25 v26. */                           \
+  PFX_RETRO_HIGH_SUM("v7", "v8", "v9")                                                      \
+  "ushll v23.8h, v28.8b, #7\n\t"                                                            \
+  "umlsl v23.8h, v30.8b, v10.8b\n\t"                                                        \
+  "umlsl v23.8h, v29.8b, v11.8b\n\t"                                                        \
+  "ushll2 v24.8h, v28.16b, #7\n\t"                                                          \
+  "umlsl2 v24.8h, v30.16b, v10.16b\n\t"                                                     \
+  "umlsl2 v24.8h, v29.16b, v11.16b\n\t"                                                     \
+  "ushll v25.8h, v30.8b, #7\n\t"                                                            \
+  "umlsl v25.8h, v29.8b, v12.8b\n\t"                                                        \
+  "umlsl v25.8h, v28.8b, v13.8b\n\t"                                                        \
+  "ushll2 v26.8h, v30.16b, #7\n\t"                                                          \
+  "umlsl2 v26.8h, v29.16b, v12.16b\n\t"                                                     \
+  "umlsl2 v26.8h, v28.16b, v13.16b\n\t"                                                     \
+  /* Each half back to colour and faded: the low half's bytes into the planes' registers, */ \
+  /* the high half's beside them. */                                                        \
+  PFX_RETRO_BRIGHTEN("v21", "v23", "v25", "v27", "v28")                                     \
+  PFX_RETRO_FADE("v27", "4", " v30.8b")                                                     \
+  PFX_RETRO_FADE("v25", "5", " v29.8b")                                                     \
+  PFX_RETRO_FADE("v28", "6", " v28.8b")                                                     \
+  PFX_RETRO_BRIGHTEN("v22", "v24", "v26", "v27", "v21")                                     \
+  PFX_RETRO_FADE("v27", "4", "2 v30.16b")                                                   \
+  PFX_RETRO_FADE("v26", "5", "2 v29.16b")                                                   \
+  PFX_RETRO_FADE("v21", "6", "2 v28.16b")                                                   \
+  "uqadd v30.16b, v30.16b, v14.16b\n\t"                                                     \
+  "uqadd v29.16b, v29.16b, v15.16b\n\t"                                                     \
+  "uqadd v28.16b, v28.16b, v16.16b\n\t"                                                     \
+  /* The second saturation: low sum b - r. */                                               \
+  PFX_RETRO_HIGH_SUM("v17", "v18", "v19")                                                   \
+  "usubl v23.8h, v28.8b, v30.8b\n\t"                                                        \
+  "usubl2 v24.8h, v28.16b, v30.16b\n\t"                                                     \
+  PFX_RETRO_SATURATE("v30", "v20", "usubw")                                    \
+  PFX_RETRO_SATURATE("v29", "v20", "usubw")                                    \
+  PFX_RETRO_SATURATE("v28", "v20", "usubw")                                    \
+  "st4 {v28.16b, v29.16b, v30.16b, v31.16b}, [%[dst]], #64\n\t"                             \
+  "cmp %[src], %[end]\n\t"                                                                  \
+  "b.ne 1b\n\t"
+// clang-format on
+
+// The forms the loop above is written for.
+static_assert(Brightness(12).shift() == 20);
+static_assert(kFade50.r.shift == 0 && kFade50.g.shift == 0 && kFade50.b.shift == 0 &&
+              !kFade50.r.rounding && !kFade50.g.rounding && !kFade50.b.rounding);
+static_assert(kFade50.r.offset == 52 && kFade50.g.offset == 26 && kFade50.b.offset == 36 &&
+              kFade50.r.cap == 255 && kFade50.g.cap == 255 && kFade50.b.cap == 255);
+static_assert(Saturation(5).strength() == 4 * 127 + 1 && Saturation(5).red_weight() == 4 * 39 + 2 &&
+              Saturation(5).green_weight() == 4 * 78 + 1 &&
+              Saturation(5).blue_weight() == 4 * 10 + 2);
+static_assert(Saturation(7).strength() == 4 * 179 - 1 && Saturation(7).red_weight() == 4 * 24 - 1 &&
+              Saturation(7).green_weight() == 4 * 47 && Saturation(7).blue_weight() == 4 * 6 + 1);
+
+// The run's whole steps of sixteen pixels, unmasked; returns how many pixels it did.
+size_t retro_first_steps(const Run& run) {
+  const size_t n = run.n & ~size_t{15};
+  if (n == 0) return 0;
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(run.src);
+  const uint8_t* const end = src + 4 * n;
+  uint8_t* dst = reinterpret_cast<uint8_t*>(run.dst);
+  // The chroma terms' and the faded colour's multipliers, by lane.
+  static constexpr int16_t kLanes[8] = {103 * 128,
+                                        198 * 128,
+                                        73,
+                                        88,
+                                        static_cast<int16_t>(kFade50.r.k),
+                                        static_cast<int16_t>(kFade50.g.k),
+                                        static_cast<int16_t>(kFade50.b.k),
+                                        0};
+  asm volatile(
+      "ld1 {v0.8h}, [%[lanes]]\n\t"
+      "movi v1.8h, #255\n\t"
+      "movi v2.8h, #20\n\t"
+      "movi v3.16b, #39\n\t"
+      "movi v4.16b, #78\n\t"
+      "movi v5.16b, #10\n\t"
+      "movi v6.16b, #127\n\t"
+      "movi v7.16b, #77\n\t"
+      "movi v8.16b, #150\n\t"
+      "movi v9.16b, #29\n\t"
+      "movi v10.16b, #43\n\t"
+      "movi v11.16b, #85\n\t"
+      "movi v12.16b, #107\n\t"
+      "movi v13.16b, #21\n\t"
+      "movi v14.16b, #52\n\t"
+      "movi v15.16b, #26\n\t"
+      "movi v16.16b, #36\n\t"
+      "movi v17.16b, #24\n\t"
+      "movi v18.16b, #47\n\t"
+      "movi v19.16b, #6\n\t"
+      "movi v20.16b, #179\n\t" PFX_RETRO_FIRST_PASS
+      : [src] "+r"(src), [dst] "+r"(dst)
+      : [end] "r"(end), [lanes] "r"(kLanes)
+      : "cc", "memory", "v0", "v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10", "v11",
+        "v12", "v13", "v14", "v15", "v16", "v17", "v18", "v19", "v20", "v21", "v22", "v23", "v24",
+        "v25", "v26", "v27", "v28", "v29", "v30", "v31");
+  return n;
+}
+#undef PFX_RETRO_SATURATE
+#undef PFX_RETRO_HIGH_SUM
+#undef PFX_RETRO_BRIGHTEN
+#undef PFX_RETRO_FADE
+#undef PFX_RETRO_FIRST_PASS
+#endif
+
 }  // namespace
 
 // Retro in two passes where the schedule says so: the saturations and the first brightness, then
@@ -53,7 +222,13 @@ size_t retro_passes(const Run& run) {
             ByteSaturationNeon<7>());
   if constexpr (TwoPasses) {
     if (run.mask == nullptr) {
+#if defined(__aarch64__)
+      const size_t steps = retro_first_steps(run);
+      const size_t n =
+          steps + run_blocks(Run{run.src + steps, nullptr, run.dst + steps, run.n - steps}, first);
+#else
       const size_t n = run_blocks(run, first);
+#endif
       if constexpr (schedule::kChainContrastTable) {
         static constexpr LookupTable kToward = contrast_table(9), kAway = contrast_table(12);
         between_tables(kToward, ByteBrightnessNeon<11>(), kAway, run.dst, n);
