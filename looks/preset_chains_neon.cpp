@@ -345,6 +345,125 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
 #undef PFX_RETRO_FIRST_STEP
 #undef PFX_RETRO_FIRST_PASS
 #endif
+#if defined(__arm__)
+// Retro's first pass on 32-bit NEON by hand, eight pixels a step, the same arithmetic as the
+// AArch64 loop's: the multipliers by lane in d0 and d1 and sixteen byte constants in d2..d17
+// stay in registers; the faded green's and blue's offsets and the hold at 255 are made again
+// every step (three instructions) so that five q registers remain for the sums. The luma's shift
+// is made in its register and the sum shifted onto it. Planes: blue d28, green d29, red d30,
+// alpha d31.
+// clang-format off
+#define PFX_RETRO7_SATURATE(C, S1, OWN)                                                            \
+  OWN ".u8 q11, q10, " C "\n\t"                                                                   \
+  "vshr.s16 q11, q11, #2\n\t"                                                                      \
+  "vmlal.u8 q11, " C ", " S1 "\n\t"                                                               \
+  "vaddhn.i16 " C ", q9, q11\n\t"
+#define PFX_RETRO7_HIGH_SUM(W1, W2, W3)                                                            \
+  "vmull.u8 q9, d30, " W1 "\n\t"                                                                   \
+  "vmlal.u8 q9, d29, " W2 "\n\t"                                                                   \
+  "vmlal.u8 q9, d28, " W3 "\n\t"
+#define PFX_RETRO7_FADE(V, K, OUT)                                                                 \
+  "vmin.s16 " V ", " V ", q13\n\t"                                                                \
+  "vqdmulh.s16 " V ", " V ", " K "\n\t"                                                           \
+  "vqmovun.s16 " OUT ", " V "\n\t"
+#define PFX_RETRO7_STEP                                                                            \
+  "vld4.8 {d28-d31}, [%[src]]!\n\t"                                                                \
+  PFX_RETRO7_HIGH_SUM("d2", "d3", "d4")                                                            \
+  "vaddl.u8 q10, d30, d28\n\t"                                                                     \
+  "vadd.i16 q10, q10, q10\n\t"                                                                     \
+  "vaddw.u8 q10, q10, d29\n\t"                                                                     \
+  PFX_RETRO7_SATURATE("d30", "d5", "vaddw")                                                        \
+  PFX_RETRO7_SATURATE("d29", "d5", "vaddw")                                                        \
+  PFX_RETRO7_SATURATE("d28", "d5", "vaddw")                                                        \
+  /* The brightness's sums: y q9, cb q10, cr q11; the luma with its shift in q12. */             \
+  PFX_RETRO7_HIGH_SUM("d6", "d7", "d8")                                                            \
+  "vshll.u8 q10, d28, #7\n\t"                                                                      \
+  "vmlsl.u8 q10, d30, d9\n\t"                                                                      \
+  "vmlsl.u8 q10, d29, d10\n\t"                                                                     \
+  "vshll.u8 q11, d30, #7\n\t"                                                                      \
+  "vmlsl.u8 q11, d29, d11\n\t"                                                                     \
+  "vmlsl.u8 q11, d28, d12\n\t"                                                                     \
+  "vmov.i16 q12, #20\n\t"                                                                          \
+  "vsra.u16 q12, q9, #8\n\t"                                                                       \
+  "vshr.s16 q10, q10, #8\n\t"                                                                      \
+  "vshr.s16 q11, q11, #8\n\t"                                                                      \
+  "vmov.i16 q13, #255\n\t"                                                                         \
+  "vqdmulh.s16 q9, q11, d0[0]\n\t"                                                                 \
+  "vadd.i16 q9, q9, q11\n\t"                                                                       \
+  "vadd.i16 q9, q9, q12\n\t"                                                                       \
+  PFX_RETRO7_FADE("q9", "d1[0]", "d30")                                                            \
+  "vqadd.u8 d30, d30, d17\n\t"                                                                     \
+  "vqdmulh.s16 q9, q10, d0[1]\n\t"                                                                 \
+  "vadd.i16 q9, q9, q10\n\t"                                                                       \
+  "vadd.i16 q9, q9, q12\n\t"                                                                       \
+  PFX_RETRO7_FADE("q9", "d1[2]", "d28")                                                            \
+  "vmov.i8 d18, #36\n\t"                                                                           \
+  "vqadd.u8 d28, d28, d18\n\t"                                                                     \
+  "vmul.i16 q10, q10, d0[3]\n\t"                                                                   \
+  "vmls.i16 q10, q11, d0[2]\n\t"                                                                   \
+  "vsra.s16 q11, q10, #8\n\t"                                                                      \
+  "vsub.i16 q11, q12, q11\n\t"                                                                     \
+  PFX_RETRO7_FADE("q11", "d1[1]", "d29")                                                           \
+  "vmov.i8 d18, #26\n\t"                                                                           \
+  "vqadd.u8 d29, d29, d18\n\t"                                                                     \
+  /* The second saturation: low sum b - r. */                                                    \
+  PFX_RETRO7_HIGH_SUM("d13", "d14", "d15")                                                         \
+  "vsubl.u8 q10, d28, d30\n\t"                                                                     \
+  PFX_RETRO7_SATURATE("d30", "d16", "vsubw")                                                       \
+  PFX_RETRO7_SATURATE("d29", "d16", "vsubw")                                                       \
+  PFX_RETRO7_SATURATE("d28", "d16", "vsubw")                                                       \
+  "vst4.8 {d28-d31}, [%[dst]]!\n\t"
+// clang-format on
+
+// The run's whole pairs of steps, unmasked; returns how many pixels it did. Out of line, so that
+// the registers it saves and restores (d8..d15) cost the masked runs nothing.
+[[gnu::noinline]] size_t retro_first_steps(const Run& run) {
+  const size_t n = run.n & ~size_t{15};
+  if (n == 0) return 0;
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(run.src);
+  const uint8_t* const end = src + 4 * n;
+  uint8_t* dst = reinterpret_cast<uint8_t*>(run.dst);
+  static constexpr int16_t kLanes[8] = {103 * 128,
+                                        198 * 128,
+                                        73,
+                                        88,
+                                        static_cast<int16_t>(kFade50.r.k),
+                                        static_cast<int16_t>(kFade50.g.k),
+                                        static_cast<int16_t>(kFade50.b.k),
+                                        0};
+  asm volatile(
+      "vld1.16 {d0-d1}, [%[lanes]]\n\t"
+      "vmov.i8 d2, #39\n\t"
+      "vmov.i8 d3, #78\n\t"
+      "vmov.i8 d4, #10\n\t"
+      "vmov.i8 d5, #127\n\t"
+      "vmov.i8 d6, #77\n\t"
+      "vmov.i8 d7, #150\n\t"
+      "vmov.i8 d8, #29\n\t"
+      "vmov.i8 d9, #43\n\t"
+      "vmov.i8 d10, #85\n\t"
+      "vmov.i8 d11, #107\n\t"
+      "vmov.i8 d12, #21\n\t"
+      "vmov.i8 d13, #24\n\t"
+      "vmov.i8 d14, #47\n\t"
+      "vmov.i8 d15, #6\n\t"
+      "vmov.i8 d16, #179\n\t"
+      "vmov.i8 d17, #52\n"
+      "1:\n\t" PFX_RETRO7_STEP PFX_RETRO7_STEP
+      "cmp %[src], %[end]\n\t"
+      "bne 1b\n\t"
+      : [src] "+r"(src), [dst] "+r"(dst)
+      : [end] "r"(end), [lanes] "r"(kLanes)
+      : "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11",
+        "d12", "d13", "d14", "d15", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24",
+        "d25", "d26", "d27", "d28", "d29", "d30", "d31");
+  return n;
+}
+#undef PFX_RETRO7_SATURATE
+#undef PFX_RETRO7_HIGH_SUM
+#undef PFX_RETRO7_FADE
+#undef PFX_RETRO7_STEP
+#endif
 
 }  // namespace
 
@@ -358,13 +477,9 @@ size_t retro_passes(const Run& run) {
             ByteSaturationNeon<7>());
   if constexpr (TwoPasses) {
     if (run.mask == nullptr) {
-#if defined(__aarch64__)
       const size_t steps = retro_first_steps(run);
       const size_t n =
           steps + run_blocks(Run{run.src + steps, nullptr, run.dst + steps, run.n - steps}, first);
-#else
-      const size_t n = run_blocks(run, first);
-#endif
       if constexpr (schedule::kChainContrastTable) {
         static constexpr LookupTable kToward = contrast_table(9), kAway = contrast_table(12);
 #if defined(__aarch64__)
