@@ -463,6 +463,115 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
 #undef PFX_RETRO7_HIGH_SUM
 #undef PFX_RETRO7_FADE
 #undef PFX_RETRO7_STEP
+
+// Retro's second pass on 32-bit NEON by hand over n pixels in place, eight a step: the first
+// contrast, the second brightness and the last contrast by their arithmetic (as
+// ContrastOneStepTowardNeon, ByteBrightnessNeon<11> and ContrastAwayNeon<12> make it), their
+// constants in registers. The brightness's shift (10) is added by the first contrast, whose
+// values (13..242) stay within 255 so raised: its channels come out from 138 instead of 128. A
+// shift of all three channels by d moves the luma sum by 256 d and neither chroma sum, whose
+// weights sum to 0, so the brightness then needs none. Returns how many pixels it did.
+// clang-format off
+// The distance a (d17) of channel C from 128 (d9), the pixels below it in d16, and the step
+// ((a + 9) 205) >> 11 in d18, as (a 205 + 1845) >> 8 (q6) narrowed, then >> 3.
+#define PFX_RETRO7_STEP_OF(C)                                                                      \
+  "vclt.u8 d16, " C ", d9\n\t"                                                                     \
+  "vabd.u8 d17, " C ", d9\n\t"                                                                     \
+  "vmull.u8 q9, d17, d10\n\t"                                                                      \
+  "vaddhn.i16 d18, q9, q6\n\t"                                                                     \
+  "vshr.u8 d18, d18, #3\n\t"
+// One step toward 128 held at 128, from 138 (d11) on the channel's side.
+#define PFX_RETRO7_TOWARD(C)                                                                       \
+  PFX_RETRO7_STEP_OF(C)                                                                            \
+  "vqsub.u8 d17, d17, d18\n\t"                                                                     \
+  "vadd.i8 " C ", d11, d17\n\t"                                                                    \
+  "vsub.i8 d18, d11, d17\n\t"                                                                      \
+  "vbit " C ", d18, d16\n\t"
+// Two steps away from 128, held at 0 and 255.
+#define PFX_RETRO7_AWAY(C)                                                                         \
+  PFX_RETRO7_STEP_OF(C)                                                                            \
+  "vadd.i8 d18, d18, d18\n\t"                                                                      \
+  "vqsub.u8 d17, " C ", d18\n\t"                                                                   \
+  "vqadd.u8 " C ", " C ", d18\n\t"                                                                 \
+  "vbit " C ", d17, d16\n\t"
+#define PFX_RETRO7_SECOND_STEP                                                                     \
+  "vld4.8 {d28-d31}, [%[src]]!\n\t"                                                                \
+  PFX_RETRO7_TOWARD("d30")                                                                         \
+  PFX_RETRO7_TOWARD("d29")                                                                         \
+  PFX_RETRO7_TOWARD("d28")                                                                         \
+  /* The brightness: y q8, cb q9, cr q10, each channel in q11 or q10 before its clamp. */        \
+  "vmull.u8 q8, d30, d2\n\t"                                                                       \
+  "vmlal.u8 q8, d29, d3\n\t"                                                                       \
+  "vmlal.u8 q8, d28, d4\n\t"                                                                       \
+  "vshll.u8 q9, d28, #7\n\t"                                                                       \
+  "vmlsl.u8 q9, d30, d5\n\t"                                                                       \
+  "vmlsl.u8 q9, d29, d6\n\t"                                                                       \
+  "vshll.u8 q10, d30, #7\n\t"                                                                      \
+  "vmlsl.u8 q10, d29, d7\n\t"                                                                      \
+  "vmlsl.u8 q10, d28, d8\n\t"                                                                      \
+  "vshr.u16 q8, q8, #8\n\t"                                                                        \
+  "vshr.s16 q9, q9, #8\n\t"                                                                        \
+  "vshr.s16 q10, q10, #8\n\t"                                                                      \
+  "vqdmulh.s16 q11, q10, d0[0]\n\t"                                                                \
+  "vadd.i16 q11, q11, q10\n\t"                                                                     \
+  "vadd.i16 q11, q11, q8\n\t"                                                                      \
+  "vqmovun.s16 d30, q11\n\t"                                                                       \
+  "vqdmulh.s16 q11, q9, d0[1]\n\t"                                                                 \
+  "vadd.i16 q11, q11, q9\n\t"                                                                      \
+  "vadd.i16 q11, q11, q8\n\t"                                                                      \
+  "vqmovun.s16 d28, q11\n\t"                                                                       \
+  "vmul.i16 q9, q9, d0[3]\n\t"                                                                     \
+  "vmls.i16 q9, q10, d0[2]\n\t"                                                                    \
+  "vsra.s16 q10, q9, #8\n\t"                                                                       \
+  "vsub.i16 q10, q8, q10\n\t"                                                                      \
+  "vqmovun.s16 d29, q10\n\t"                                                                       \
+  PFX_RETRO7_AWAY("d30")                                                                           \
+  PFX_RETRO7_AWAY("d29")                                                                           \
+  PFX_RETRO7_AWAY("d28")                                                                           \
+  "vst4.8 {d28-d31}, [%[dst]]!\n\t"
+// clang-format on
+
+[[gnu::noinline]] size_t retro_second_steps(uint32_t* pixels, size_t n) {
+  static_assert(Contrast(9).steps() == -1 && Contrast(12).steps() == 2 &&
+                Brightness(11).shift() == 10);
+  static_assert([] {
+    for (int32_t i = 0; i < 256; ++i) {
+      if (Contrast(9).channel(i) + Brightness(11).shift() > 255) return false;
+    }
+    return true;
+  }());
+  const size_t steps = n & ~size_t{15};
+  if (steps == 0) return 0;
+  const uint8_t* src = reinterpret_cast<const uint8_t*>(pixels);
+  const uint8_t* const end = src + 4 * steps;
+  uint8_t* dst = reinterpret_cast<uint8_t*>(pixels);
+  static constexpr int16_t kLanes[4] = {103 * 128, 198 * 128, 73, 88};
+  asm volatile(
+      "vld1.16 {d0}, [%[lanes]]\n\t"
+      "vmov.i8 d2, #77\n\t"
+      "vmov.i8 d3, #150\n\t"
+      "vmov.i8 d4, #29\n\t"
+      "vmov.i8 d5, #43\n\t"
+      "vmov.i8 d6, #85\n\t"
+      "vmov.i8 d7, #107\n\t"
+      "vmov.i8 d8, #21\n\t"
+      "vmov.i8 d9, #128\n\t"
+      "vmov.i8 d10, #205\n\t"
+      "vmov.i8 d11, #138\n\t"
+      "vdup.16 q6, %[bias]\n"
+      "1:\n\t" PFX_RETRO7_SECOND_STEP PFX_RETRO7_SECOND_STEP
+      "cmp %[src], %[end]\n\t"
+      "bne 1b\n\t"
+      : [src] "+r"(src), [dst] "+r"(dst)
+      : [end] "r"(end), [lanes] "r"(kLanes), [bias] "r"(9 * 205)
+      : "cc", "memory", "d0", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12",
+        "d13", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d28", "d29", "d30", "d31");
+  return steps;
+}
+#undef PFX_RETRO7_STEP_OF
+#undef PFX_RETRO7_TOWARD
+#undef PFX_RETRO7_AWAY
+#undef PFX_RETRO7_SECOND_STEP
 #endif
 
 }  // namespace
@@ -489,8 +598,13 @@ size_t retro_passes(const Run& run) {
         between_tables(kToward, ByteBrightnessNeon<11>(), kAway, run.dst, n);
 #endif
       } else {
+#if defined(__arm__)
+        const size_t done = retro_second_steps(run.dst, n);
+#else
+        const size_t done = 0;
+#endif
         run_blocks(
-            Run{run.dst, nullptr, run.dst, n},
+            Run{run.dst + done, nullptr, run.dst + done, n - done},
             Chain(ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>(), ContrastAwayNeon<12>()));
       }
       return n;
