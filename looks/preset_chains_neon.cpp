@@ -44,6 +44,29 @@ size_t then_contrast(const Run& run, const Rules&... rules) {
   return run_blocks(run, Chain(rules..., ContrastAwayNeon<Level>()));
 }
 
+// The forms the hand-written loops of retro below are written for, their constants as
+// immediates: the rules' levels, the weights' and strengths' parts, the faded colour's linear
+// forms, and the first contrast's values, which stay within 255 when raised by the second
+// brightness's shift.
+static_assert(Brightness(12).shift() == 20);
+static_assert(kFade50.r.shift == 0 && kFade50.g.shift == 0 && kFade50.b.shift == 0 &&
+              !kFade50.r.rounding && !kFade50.g.rounding && !kFade50.b.rounding);
+static_assert(kFade50.r.offset == 52 && kFade50.g.offset == 26 && kFade50.b.offset == 36 &&
+              kFade50.r.cap == 255 && kFade50.g.cap == 255 && kFade50.b.cap == 255);
+static_assert(Saturation(5).strength() == 4 * 127 + 1 && Saturation(5).red_weight() == 4 * 39 + 2 &&
+              Saturation(5).green_weight() == 4 * 78 + 1 &&
+              Saturation(5).blue_weight() == 4 * 10 + 2);
+static_assert(Saturation(7).strength() == 4 * 179 - 1 && Saturation(7).red_weight() == 4 * 24 - 1 &&
+              Saturation(7).green_weight() == 4 * 47 && Saturation(7).blue_weight() == 4 * 6 + 1);
+static_assert(Contrast(9).steps() == -1 && Contrast(12).steps() == 2 &&
+              Brightness(11).shift() == 10);
+static_assert([] {
+  for (int32_t i = 0; i < 256; ++i) {
+    if (Contrast(9).channel(i) + Brightness(11).shift() > 255) return false;
+  }
+  return true;
+}());
+
 #if defined(__aarch64__)
 // Retro's first pass on AArch64 by hand, sixteen pixels a step: every constant of its four rules
 // in a register of its own (v0..v20), so that the loop makes none again and moves nothing; the
@@ -223,20 +246,9 @@ size_t then_contrast(const Run& run, const Rules&... rules) {
   "b.ne 1b\n\t"
 // clang-format on
 
-// The forms the loop above is written for.
-static_assert(Brightness(12).shift() == 20);
-static_assert(kFade50.r.shift == 0 && kFade50.g.shift == 0 && kFade50.b.shift == 0 &&
-              !kFade50.r.rounding && !kFade50.g.rounding && !kFade50.b.rounding);
-static_assert(kFade50.r.offset == 52 && kFade50.g.offset == 26 && kFade50.b.offset == 36 &&
-              kFade50.r.cap == 255 && kFade50.g.cap == 255 && kFade50.b.cap == 255);
-static_assert(Saturation(5).strength() == 4 * 127 + 1 && Saturation(5).red_weight() == 4 * 39 + 2 &&
-              Saturation(5).green_weight() == 4 * 78 + 1 &&
-              Saturation(5).blue_weight() == 4 * 10 + 2);
-static_assert(Saturation(7).strength() == 4 * 179 - 1 && Saturation(7).red_weight() == 4 * 24 - 1 &&
-              Saturation(7).green_weight() == 4 * 47 && Saturation(7).blue_weight() == 4 * 6 + 1);
-
-// The run's whole pairs of steps, unmasked; returns how many pixels it did.
-// Out of line, so that the registers it saves and restores (v8..v15) cost the masked runs nothing.
+// Retro's first pass over the run's whole pairs of steps, unmasked; returns how many pixels it
+// did. Out of line, so that the registers it saves and restores (v8..v15) cost the masked runs
+// nothing.
 [[gnu::noinline]] size_t retro_first_steps(const Run& run) {
   const size_t n = run.n & ~size_t{31};
   if (n == 0) return 0;
@@ -301,12 +313,7 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
   };
   static constexpr Tables kTables{raised_contrast_table(9, Brightness(11).shift()),
                                   contrast_table(12)};
-  static_assert(sizeof(Tables) == 512 && [] {
-    for (int32_t i = 0; i < 256; ++i) {
-      if (Contrast(9).channel(i) + Brightness(11).shift() > 255) return false;
-    }
-    return true;
-  }());
+  static_assert(sizeof(Tables) == 512);
   const size_t steps = n & ~size_t{31};
   if (steps == 0) return 0;
   const uint8_t* src = reinterpret_cast<const uint8_t*>(pixels);
@@ -532,14 +539,6 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
 // clang-format on
 
 [[gnu::noinline]] size_t retro_second_steps(uint32_t* pixels, size_t n) {
-  static_assert(Contrast(9).steps() == -1 && Contrast(12).steps() == 2 &&
-                Brightness(11).shift() == 10);
-  static_assert([] {
-    for (int32_t i = 0; i < 256; ++i) {
-      if (Contrast(9).channel(i) + Brightness(11).shift() > 255) return false;
-    }
-    return true;
-  }());
   const size_t steps = n & ~size_t{15};
   if (steps == 0) return 0;
   const uint8_t* src = reinterpret_cast<const uint8_t*>(pixels);
