@@ -441,6 +441,18 @@ namespace {
 // Runs of one quotient at least this long are filled after one division.
 constexpr int32_t kLongRun = schedule::kLongGainRun;
 
+// num / y. ARMv7 without a divider calls a library routine of some forty instructions for it,
+// where its floating-point unit divides doubles in one: both operands are exact as doubles, and
+// rounding moves the quotient by at most (num / y) 2^-53, less than the 1 / y by which a quotient
+// short of an integer falls below it, so its truncation is the integer quotient.
+inline uint32_t divided(uint32_t num, uint32_t y) {
+#if defined(__arm__) && !defined(__ARM_FEATURE_IDIV) && defined(__ARM_FP) && (__ARM_FP & 8)
+  return static_cast<uint32_t>(static_cast<double>(num) / static_cast<double>(y));
+#else
+  return num / y;
+#endif
+}
+
 template <class Entry>
 void fill_words(Entry* p, uint32_t n, Entry v) {
   uint32_t i = 0;
@@ -524,15 +536,15 @@ void gain_table_loop(const uint32_t new_luma[kCurveSamples], typename Form::Entr
     const uint32_t end = (first_luma_of_sample(k + 1) + 1) / 2;
     if (y < kDarkHalf) y = kDarkHalf;
     if (y >= end) continue;
-    form.start(num / y);
+    form.start(divided(num, y));
     // While num >= y (y - 1) the quotient may fall by more than one per step: divide.
-    for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = form(num / y);
+    for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = form(divided(num, y));
     if (y >= end) continue;
     // From here on num < y (y - 1), so the quotient q is below y - 1 and the remainder
     // num - q y moves by -q, within (-y, y): at most one correction per step. A quotient holds
     // for r / q more lumas after y; where that run is long, one division finds its end and the
     // run is filled without the steps.
-    uint32_t q = num / y;
+    uint32_t q = divided(num, y);
     Entry w = form(q);
     int32_t r = static_cast<int32_t>(num - q * y);
     while (y < end) {
@@ -552,7 +564,7 @@ void gain_table_loop(const uint32_t new_luma[kCurveSamples], typename Form::Entr
         break;
       }
       const auto uq = static_cast<int32_t>(q);
-      const uint32_t last = std::min(y + static_cast<uint32_t>(r / uq), end - 1);
+      const uint32_t last = std::min(y + divided(static_cast<uint32_t>(r), q), end - 1);
       r -= uq * static_cast<int32_t>(last + 1 - y);
       fill_words(gain + y, last + 1 - y, w);
       y = last + 1;
