@@ -11,10 +11,11 @@
 //
 // Everything the second pass needs of a pixel follows from its luma, so it recomputes the luma
 // from the source pixel instead of keeping planes of it from the first pass: the call needs no
-// per-pixel scratch, and in place each pixel is still read before its own word is written. The
-// gain, new luma over old, depends on the luma alone once the curve is known; large images look
-// it up in a table of every luma (every even one: the luma weights are even), built once per
-// call, instead of dividing for every pixel.
+// per-pixel scratch, and in place each pixel is still read before its own word is written (out
+// of place the NEON passes keep it in the destination, whose words the second pass overwrites
+// anyway). The gain, new luma over old, depends on the luma alone once the curve is known; large
+// images look it up in a table of every luma (every even one: the luma weights are even), built
+// once per call, instead of dividing for every pixel.
 //
 // Counts reach the pixel count of the image, so the bright share and the weighted histogram are
 // formed in 64 bits: a few megapixels already carry them past 2^31.
@@ -348,6 +349,34 @@ constexpr uint32_t kTableWords = kHalfLumas * kEntryBytes / 4;
 static_assert(kHalfLumas >= kPairsOffset + 2 * kPairs,
               "the table doubles as the histogram's scratch");
 
+// The NEON passes through the table's words: out of place the first keeps each pixel's luma in
+// its word of dst for the second, which overwrites it. A function of its own, so that the plain
+// passes' loops keep their registers.
+[[gnu::noinline]] void process_by_words(const uint32_t* src, uint32_t* dst, size_t n,
+                                        const Params& params, uint32_t* words) {
+  uint32_t* const kept = dst != src ? dst : nullptr;
+  uint32_t count[kLevels];
+  if (kept != nullptr) {
+    for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
+    const size_t done = neon::count_levels_keeping(src, n, count, words, kept);
+    uint32_t rest[kLevels];
+    vector_paths([&] { count_levels_loop(src + done, n - done, rest); });
+    for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
+  } else {
+    count_levels_worked_out(src, n, count, words);
+  }
+  int32_t samples[kCurveSamples];
+  build_curve(histogram_of(count), static_cast<int64_t>(n), params, samples);
+  uint32_t new_luma[kCurveSamples];
+  new_lumas(samples, new_luma);
+  build_gain_words(new_luma, words);
+  if (kept != nullptr) {
+    neon::map_kept_by_words(src, dst, n, words);
+  } else {
+    neon::map_by_words(src, dst, n, words);
+  }
+}
+
 int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   if (src == nullptr || dst == nullptr) return PHOTOFX_INVALID_ARGUMENT;
   const int64_t n = pixel_count(width, height);
@@ -363,6 +392,11 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   // The table's memory is the histogram's scratch until the table is built.
   uint32_t* gain = nullptr;
   if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kHalfLumas, kEntryBytes));
+  if (gain != nullptr && neon_kernels()) {
+    process_by_words(src, dst, count, params, gain);
+    fx_free(gain);
+    return PHOTOFX_SUCCESS;
+  }
   int32_t samples[kCurveSamples];
   build_curve(measure(src, count, gain), n, params, samples);
   uint32_t new_luma[kCurveSamples];
@@ -379,9 +413,6 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
     auto* pairs = static_cast<GainPair*>(static_cast<void*>(gain));
     build_gain_pairs(new_luma, pairs);
     map_by_pairs(src, dst, count, pairs);
-  } else if (gain != nullptr && neon_kernels()) {
-    build_gain_words(new_luma, gain);
-    neon::map_by_words(src, dst, count, gain);
   } else if (gain != nullptr) {
     build_gain_table(new_luma, gain);
     map_by_table(src, dst, count, gain);
