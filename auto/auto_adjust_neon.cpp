@@ -21,7 +21,10 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
 // auto_adjust::count_levels_after keeping the lumas, written out with the increments of the level
 // pairs in the same loop, their indices moved straight from the vector: where GCC stores the
 // indices of a block and counts them in a second loop, here each step of eight pixels stores only
-// its kept lumas (one store of both vectors on 32-bit ARM).
+// its kept lumas (one store of both vectors on 32-bit ARM). Eight times the luma is taken as
+// 16 (109 r + 37 b) + 32 (183 g): both sums in 16 bits (at most 37,230 and 46,665) from byte
+// multiplies of the planes as loaded, then widened with a shift and a multiply-add, 7
+// instructions for eight pixels where widening the planes first takes 9.
 size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLightnessLevels],
                             uint32_t* pairs, uint32_t* kept) {
   constexpr uint32_t kL = kLightnessLevels;
@@ -29,36 +32,35 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
   const size_t whole = n & ~size_t{7};
   if (whole > 0) {
     const uint32_t* in = src;
-    // Eight times the luma weights, as count_levels_after has them.
-    constexpr uint32_t kWeightsLow = (8 * 732) << 16 | 8 * 218, kWeightsHigh = 8 * 74;
 #ifdef __aarch64__
     asm volatile(
-        "fmov d0, %[wlo]\n\t"
-        "dup v1.4s, %w[by255]\n\t"
-        "dup v2.4s, %w[scale]\n\t"
-        "dup v3.4s, %w[levels]\n"
+        "movi v0.4h, #32\n\t"
+        "movi v1.8b, #109\n\t"
+        "movi v2.8b, #37\n\t"
+        "movi v3.8b, #183\n\t"
+        "dup v4.4s, %w[by255]\n\t"
+        "dup v5.4s, %w[scale]\n\t"
+        "dup v6.4s, %w[levels]\n"
         "1:\n\t"
         "ld4 {v16.8b, v17.8b, v18.8b, v19.8b}, [%[in]], #32\n\t"
-        "uxtl v20.8h, v18.8b\n\t"
-        "uxtl v21.8h, v17.8b\n\t"
-        "uxtl v22.8h, v16.8b\n\t"
-        "umull v26.4s, v20.4h, v0.h[0]\n\t"
-        "umull2 v27.4s, v20.8h, v0.h[0]\n\t"
-        "umlal v26.4s, v21.4h, v0.h[1]\n\t"
-        "umlal2 v27.4s, v21.8h, v0.h[1]\n\t"
-        "umlal v26.4s, v22.4h, v0.h[2]\n\t"
-        "umlal2 v27.4s, v22.8h, v0.h[2]\n\t"
+        "umull v20.8h, v18.8b, v1.8b\n\t"
+        "umlal v20.8h, v16.8b, v2.8b\n\t"
+        "umull v21.8h, v17.8b, v3.8b\n\t"
+        "ushll v26.4s, v20.4h, #4\n\t"
+        "ushll2 v27.4s, v20.8h, #4\n\t"
+        "umlal v26.4s, v21.4h, v0.h[0]\n\t"
+        "umlal2 v27.4s, v21.8h, v0.h[0]\n\t"
         "ushr v28.4s, v26.4s, #2\n\t"
         "ushr v29.4s, v27.4s, #2\n\t"
         "stp q28, q29, [%[kept]], #32\n\t"
-        "sqdmulh v26.4s, v26.4s, v1.4s\n\t"
-        "sqdmulh v27.4s, v27.4s, v1.4s\n\t"
-        "sqdmulh v26.4s, v26.4s, v2.4s\n\t"
-        "sqdmulh v27.4s, v27.4s, v2.4s\n\t"
+        "sqdmulh v26.4s, v26.4s, v4.4s\n\t"
+        "sqdmulh v27.4s, v27.4s, v4.4s\n\t"
+        "sqdmulh v26.4s, v26.4s, v5.4s\n\t"
+        "sqdmulh v27.4s, v27.4s, v5.4s\n\t"
         // The first and second pixels of each pair, then first x levels + second.
         "uzp1 v28.4s, v26.4s, v27.4s\n\t"
         "uzp2 v29.4s, v26.4s, v27.4s\n\t"
-        "mla v29.4s, v28.4s, v3.4s\n\t"
+        "mla v29.4s, v28.4s, v6.4s\n\t"
         "fmov x2, d29\n\t"
         "mov x4, v29.d[1]\n\t"
         "lsr x3, x2, #32\n\t"
@@ -78,37 +80,36 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
         "cmp %[in], %[end]\n\t"
         "b.ne 1b"
         : [in] "+r"(in), [kept] "+r"(kept)
-        : [end] "r"(src + whole), [pairs] "r"(pairs),
-          [wlo] "r"(uint64_t{kWeightsHigh} << 32 | kWeightsLow),
-          [by255] "r"(auto_adjust::kQuotientBy255), [scale] "r"(auto_adjust::kLevelScale),
-          [levels] "r"(kL)
-        : "x2", "x3", "x4", "x5", "x6", "cc", "memory", "v0", "v1", "v2", "v3", "v16", "v17", "v18",
-          "v19", "v20", "v21", "v22", "v26", "v27", "v28", "v29");
+        : [end] "r"(src + whole), [pairs] "r"(pairs), [by255] "r"(auto_adjust::kQuotientBy255),
+          [scale] "r"(auto_adjust::kLevelScale), [levels] "r"(kL)
+        : "x2", "x3", "x4", "x5", "x6", "cc", "memory", "v0", "v1", "v2", "v3", "v4", "v5", "v6",
+          "v16", "v17", "v18", "v19", "v20", "v21", "v26", "v27", "v28", "v29");
 #else
     asm volatile(
-        "vmov d0, %[wlo], %[whi]\n\t"
-        "vdup.32 q1, %[by255]\n\t"
-        "vdup.32 q2, %[scale]\n\t"
-        "vdup.32 q3, %[levels]\n"
+        "vmov.i16 d0, #32\n\t"
+        "vmov.i8 d1, #109\n\t"
+        "vmov.i8 d2, #37\n\t"
+        "vmov.i8 d3, #183\n\t"
+        "vdup.32 q2, %[by255]\n\t"
+        "vdup.32 q3, %[scale]\n\t"
+        "vdup.32 q15, %[levels]\n"
         "1:\n\t"
         "vld4.8 {d16-d19}, [%[in]]!\n\t"
-        "vmovl.u8 q10, d18\n\t"
-        "vmovl.u8 q11, d17\n\t"
-        "vmovl.u8 q12, d16\n\t"
-        "vmull.u16 q13, d20, d0[0]\n\t"
-        "vmull.u16 q14, d21, d0[0]\n\t"
-        "vmlal.u16 q13, d22, d0[1]\n\t"
-        "vmlal.u16 q14, d23, d0[1]\n\t"
-        "vmlal.u16 q13, d24, d0[2]\n\t"
-        "vmlal.u16 q14, d25, d0[2]\n\t"
+        "vmull.u8 q10, d18, d1\n\t"
+        "vmlal.u8 q10, d16, d2\n\t"
+        "vmull.u8 q11, d17, d3\n\t"
+        "vshll.u16 q13, d20, #4\n\t"
+        "vshll.u16 q14, d21, #4\n\t"
+        "vmlal.u16 q13, d22, d0[0]\n\t"
+        "vmlal.u16 q14, d23, d0[0]\n\t"
         "vst1.32 {d26-d29}, [%[kept]]!\n\t"
-        "vqdmulh.s32 q13, q13, q1\n\t"
-        "vqdmulh.s32 q14, q14, q1\n\t"
         "vqdmulh.s32 q13, q13, q2\n\t"
         "vqdmulh.s32 q14, q14, q2\n\t"
+        "vqdmulh.s32 q13, q13, q3\n\t"
+        "vqdmulh.s32 q14, q14, q3\n\t"
         // The first and second pixels of each pair, then first x levels + second.
         "vuzp.32 q13, q14\n\t"
-        "vmla.i32 q14, q13, q3\n\t"
+        "vmla.i32 q14, q13, q15\n\t"
         "vmov r2, r3, d28\n\t"
         "vmov r4, r5, d29\n\t"
         "ldr r6, [%[pairs], r2, lsl #2]\n\t"
@@ -126,12 +127,11 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
         "cmp %[in], %[end]\n\t"
         "bne 1b"
         : [in] "+r"(in), [kept] "+r"(kept)
-        : [end] "r"(src + whole), [pairs] "r"(pairs), [wlo] "r"(kWeightsLow),
-          [whi] "r"(kWeightsHigh), [by255] "r"(auto_adjust::kQuotientBy255),
+        : [end] "r"(src + whole), [pairs] "r"(pairs), [by255] "r"(auto_adjust::kQuotientBy255),
           [scale] "r"(auto_adjust::kLevelScale), [levels] "r"(kL)
         : "r2", "r3", "r4", "r5", "r6", "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6",
-          "d7", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25", "d26", "d27",
-          "d28", "d29");
+          "d7", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d26", "d27", "d28", "d29",
+          "d30", "d31");
 #endif
   }
   fold_pairs<1>(pairs, 0, count);
