@@ -11,10 +11,11 @@
 //
 // Everything the second pass needs of a pixel follows from its luma, so it recomputes the luma
 // from the source pixel instead of keeping planes of it from the first pass: the call needs no
-// per-pixel scratch, and in place each pixel is still read before its own word is written. The
-// gain, new luma over old, depends on the luma alone once the curve is known; large images look
-// it up in a table of every luma (every even one: the luma weights are even), built once per
-// call, instead of dividing for every pixel.
+// per-pixel scratch, and in place each pixel is still read before its own word is written (out
+// of place the NEON passes keep it in the destination, whose words the second pass overwrites
+// anyway). The gain, new luma over old, depends on the luma alone once the curve is known; large
+// images look it up in a table of every luma (every even one: the luma weights are even), built
+// once per call, instead of dividing for every pixel.
 //
 // Counts reach the pixel count of the image, so the bright share and the weighted histogram are
 // formed in 64 bits: a few megapixels already carry them past 2^31.
@@ -348,6 +349,34 @@ constexpr uint32_t kTableWords = kHalfLumas * kEntryBytes / 4;
 static_assert(kHalfLumas >= kPairsOffset + 2 * kPairs,
               "the table doubles as the histogram's scratch");
 
+// The NEON passes through the table's words: out of place the first keeps each pixel's luma in
+// its word of dst for the second, which overwrites it. A function of its own, so that the plain
+// passes' loops keep their registers.
+[[gnu::noinline]] void process_by_words(const uint32_t* src, uint32_t* dst, size_t n,
+                                        const Params& params, uint32_t* words) {
+  uint32_t* const kept = dst != src ? dst : nullptr;
+  uint32_t count[kLevels];
+  if (kept != nullptr) {
+    for (int32_t l = 0; l < kLevels; ++l) count[l] = 0;
+    const size_t done = neon::count_levels_keeping(src, n, count, words, kept);
+    uint32_t rest[kLevels];
+    vector_paths([&] { count_levels_loop(src + done, n - done, rest); });
+    for (int32_t l = 0; l < kLevels; ++l) count[l] += rest[l];
+  } else {
+    count_levels_worked_out(src, n, count, words);
+  }
+  int32_t samples[kCurveSamples];
+  build_curve(histogram_of(count), static_cast<int64_t>(n), params, samples);
+  uint32_t new_luma[kCurveSamples];
+  new_lumas(samples, new_luma);
+  build_gain_words(new_luma, words);
+  if (kept != nullptr) {
+    neon::map_kept_by_words(src, dst, n, words);
+  } else {
+    neon::map_by_words(src, dst, n, words);
+  }
+}
+
 int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
   if (src == nullptr || dst == nullptr) return PHOTOFX_INVALID_ARGUMENT;
   const int64_t n = pixel_count(width, height);
@@ -363,6 +392,11 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   // The table's memory is the histogram's scratch until the table is built.
   uint32_t* gain = nullptr;
   if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kHalfLumas, kEntryBytes));
+  if (gain != nullptr && neon_kernels()) {
+    process_by_words(src, dst, count, params, gain);
+    fx_free(gain);
+    return PHOTOFX_SUCCESS;
+  }
   int32_t samples[kCurveSamples];
   build_curve(measure(src, count, gain), n, params, samples);
   uint32_t new_luma[kCurveSamples];
@@ -379,9 +413,6 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
     auto* pairs = static_cast<GainPair*>(static_cast<void*>(gain));
     build_gain_pairs(new_luma, pairs);
     map_by_pairs(src, dst, count, pairs);
-  } else if (gain != nullptr && neon_kernels()) {
-    build_gain_words(new_luma, gain);
-    neon::map_by_words(src, dst, count, gain);
   } else if (gain != nullptr) {
     build_gain_table(new_luma, gain);
     map_by_table(src, dst, count, gain);
@@ -440,6 +471,18 @@ namespace {
 
 // Runs of one quotient at least this long are filled after one division.
 constexpr int32_t kLongRun = schedule::kLongGainRun;
+
+// num / y. ARMv7 without a divider calls a library routine of some forty instructions for it,
+// where its floating-point unit divides doubles in one: both operands are exact as doubles, and
+// rounding moves the quotient by at most (num / y) 2^-53, less than the 1 / y by which a quotient
+// short of an integer falls below it, so its truncation is the integer quotient.
+inline uint32_t divided(uint32_t num, uint32_t y) {
+#if defined(__arm__) && !defined(__ARM_FEATURE_IDIV) && defined(__ARM_FP) && (__ARM_FP & 8)
+  return static_cast<uint32_t>(static_cast<double>(num) / static_cast<double>(y));
+#else
+  return num / y;
+#endif
+}
 
 template <class Entry>
 void fill_words(Entry* p, uint32_t n, Entry v) {
@@ -524,15 +567,15 @@ void gain_table_loop(const uint32_t new_luma[kCurveSamples], typename Form::Entr
     const uint32_t end = (first_luma_of_sample(k + 1) + 1) / 2;
     if (y < kDarkHalf) y = kDarkHalf;
     if (y >= end) continue;
-    form.start(num / y);
+    form.start(divided(num, y));
     // While num >= y (y - 1) the quotient may fall by more than one per step: divide.
-    for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = form(num / y);
+    for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = form(divided(num, y));
     if (y >= end) continue;
     // From here on num < y (y - 1), so the quotient q is below y - 1 and the remainder
     // num - q y moves by -q, within (-y, y): at most one correction per step. A quotient holds
     // for r / q more lumas after y; where that run is long, one division finds its end and the
     // run is filled without the steps.
-    uint32_t q = num / y;
+    uint32_t q = divided(num, y);
     Entry w = form(q);
     int32_t r = static_cast<int32_t>(num - q * y);
     while (y < end) {
@@ -552,7 +595,7 @@ void gain_table_loop(const uint32_t new_luma[kCurveSamples], typename Form::Entr
         break;
       }
       const auto uq = static_cast<int32_t>(q);
-      const uint32_t last = std::min(y + static_cast<uint32_t>(r / uq), end - 1);
+      const uint32_t last = std::min(y + divided(static_cast<uint32_t>(r), q), end - 1);
       r -= uq * static_cast<int32_t>(last + 1 - y);
       fill_words(gain + y, last + 1 - y, w);
       y = last + 1;

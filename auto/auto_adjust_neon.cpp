@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "auto/auto_adjust.h"
 #include "auto/auto_adjust_neon.h"
 #include "auto/kernels.h"
 
@@ -15,6 +16,380 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
   return auto_adjust::count_levels_after<false>(src, nullptr, n, count, pairs,
                                                 auto_adjust::Unchanged());
 }
+
+#if (defined(__arm__) && !defined(__thumb__)) || defined(__aarch64__)
+// One step of eight pixels of count_levels_keeping below, twice in its loop: the lumas and their
+// levels, the first and second pixels of each pair parted, first x levels + second the pair's
+// index, and its increment.
+#ifdef __aarch64__
+#define PFX_COUNT_STEP                                     \
+  "ld4 {v16.8b, v17.8b, v18.8b, v19.8b}, [%[in]], #32\n\t" \
+  "umull v20.8h, v18.8b, v1.8b\n\t"                        \
+  "umlal v20.8h, v16.8b, v2.8b\n\t"                        \
+  "umull v21.8h, v17.8b, v3.8b\n\t"                        \
+  "ushll v26.4s, v20.4h, #4\n\t"                           \
+  "ushll2 v27.4s, v20.8h, #4\n\t"                          \
+  "umlal v26.4s, v21.4h, v0.h[0]\n\t"                      \
+  "umlal2 v27.4s, v21.8h, v0.h[0]\n\t"                     \
+  "ushr v28.4s, v26.4s, #2\n\t"                            \
+  "ushr v29.4s, v27.4s, #2\n\t"                            \
+  "stp q28, q29, [%[kept]], #32\n\t"                       \
+  "sqdmulh v26.4s, v26.4s, v4.4s\n\t"                      \
+  "sqdmulh v27.4s, v27.4s, v4.4s\n\t"                      \
+  "sqdmulh v26.4s, v26.4s, v5.4s\n\t"                      \
+  "sqdmulh v27.4s, v27.4s, v5.4s\n\t"                      \
+  "uzp1 v28.4s, v26.4s, v27.4s\n\t"                        \
+  "uzp2 v29.4s, v26.4s, v27.4s\n\t"                        \
+  "mla v29.4s, v28.4s, v6.4s\n\t"                          \
+  "fmov x2, d29\n\t"                                       \
+  "mov x4, v29.d[1]\n\t"                                   \
+  "lsr x3, x2, #32\n\t"                                    \
+  "lsr x5, x4, #32\n\t"                                    \
+  "ldr w6, [%[pairs], w2, uxtw #2]\n\t"                    \
+  "add w6, w6, #1\n\t"                                     \
+  "str w6, [%[pairs], w2, uxtw #2]\n\t"                    \
+  "ldr w6, [%[pairs], w3, uxtw #2]\n\t"                    \
+  "add w6, w6, #1\n\t"                                     \
+  "str w6, [%[pairs], w3, uxtw #2]\n\t"                    \
+  "ldr w6, [%[pairs], w4, uxtw #2]\n\t"                    \
+  "add w6, w6, #1\n\t"                                     \
+  "str w6, [%[pairs], w4, uxtw #2]\n\t"                    \
+  "ldr w6, [%[pairs], w5, uxtw #2]\n\t"                    \
+  "add w6, w6, #1\n\t"                                     \
+  "str w6, [%[pairs], w5, uxtw #2]\n\t"
+#else
+#define PFX_COUNT_STEP                 \
+  "vld4.8 {d16-d19}, [%[in]]!\n\t"     \
+  "vmull.u8 q10, d18, d1\n\t"          \
+  "vmlal.u8 q10, d16, d2\n\t"          \
+  "vmull.u8 q11, d17, d3\n\t"          \
+  "vshll.u16 q13, d20, #4\n\t"         \
+  "vshll.u16 q14, d21, #4\n\t"         \
+  "vmlal.u16 q13, d22, d0[0]\n\t"      \
+  "vmlal.u16 q14, d23, d0[0]\n\t"      \
+  "vst1.32 {d26-d29}, [%[kept]]!\n\t"  \
+  "vqdmulh.s32 q13, q13, q2\n\t"       \
+  "vqdmulh.s32 q14, q14, q2\n\t"       \
+  "vqdmulh.s32 q13, q13, q3\n\t"       \
+  "vqdmulh.s32 q14, q14, q3\n\t"       \
+  "vuzp.32 q13, q14\n\t"               \
+  "vmla.i32 q14, q13, q15\n\t"         \
+  "vmov r2, r3, d28\n\t"               \
+  "vmov r4, r5, d29\n\t"               \
+  "ldr r6, [%[pairs], r2, lsl #2]\n\t" \
+  "add r6, r6, #1\n\t"                 \
+  "str r6, [%[pairs], r2, lsl #2]\n\t" \
+  "ldr r6, [%[pairs], r3, lsl #2]\n\t" \
+  "add r6, r6, #1\n\t"                 \
+  "str r6, [%[pairs], r3, lsl #2]\n\t" \
+  "ldr r6, [%[pairs], r4, lsl #2]\n\t" \
+  "add r6, r6, #1\n\t"                 \
+  "str r6, [%[pairs], r4, lsl #2]\n\t" \
+  "ldr r6, [%[pairs], r5, lsl #2]\n\t" \
+  "add r6, r6, #1\n\t"                 \
+  "str r6, [%[pairs], r5, lsl #2]\n\t"
+#endif
+
+// auto_adjust::count_levels_after keeping the lumas, written out with the increments of the level
+// pairs in the same loop, their indices moved straight from the vector: where GCC stores the
+// indices of a block and counts them in a second loop, here each step of eight pixels stores only
+// its kept lumas (one store of both vectors on 32-bit ARM). Eight times the luma is taken as
+// 16 (109 r + 37 b) + 32 (183 g): both sums in 16 bits (at most 37,230 and 46,665) from byte
+// multiplies of the planes as loaded, then widened with a shift and a multiply-add, 7
+// instructions for eight pixels where widening the planes first takes 9.
+size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLightnessLevels],
+                            uint32_t* pairs, uint32_t* kept) {
+  constexpr uint32_t kL = kLightnessLevels;
+  for (uint32_t i = 0; i < kL * kL; ++i) pairs[i] = 0;
+  const size_t whole = n & ~size_t{7};
+  if (whole > 0) {
+    const uint32_t* in = src;
+#ifdef __aarch64__
+    asm volatile(
+        "movi v0.4h, #32\n\t"
+        "movi v1.8b, #109\n\t"
+        "movi v2.8b, #37\n\t"
+        "movi v3.8b, #183\n\t"
+        "dup v4.4s, %w[by255]\n\t"
+        "dup v5.4s, %w[scale]\n\t"
+        "dup v6.4s, %w[levels]\n"
+        "cbnz %[odd], 2f\n"
+        "1:\n\t" PFX_COUNT_STEP "2:\n\t" PFX_COUNT_STEP
+        "cmp %[in], %[end]\n\t"
+        "b.ne 1b"
+        : [in] "+r"(in), [kept] "+r"(kept)
+        : [end] "r"(src + whole), [odd] "r"(whole & 8), [pairs] "r"(pairs),
+          [by255] "r"(auto_adjust::kQuotientBy255), [scale] "r"(auto_adjust::kLevelScale),
+          [levels] "r"(kL)
+        : "x2", "x3", "x4", "x5", "x6", "cc", "memory", "v0", "v1", "v2", "v3", "v4", "v5", "v6",
+          "v16", "v17", "v18", "v19", "v20", "v21", "v26", "v27", "v28", "v29");
+#else
+    asm volatile(
+        "vmov.i16 d0, #32\n\t"
+        "vmov.i8 d1, #109\n\t"
+        "vmov.i8 d2, #37\n\t"
+        "vmov.i8 d3, #183\n\t"
+        "vdup.32 q2, %[by255]\n\t"
+        "vdup.32 q3, %[scale]\n\t"
+        "vdup.32 q15, %[levels]\n"
+        "cmp %[odd], #0\n\t"
+        "bne 2f\n"
+        "1:\n\t" PFX_COUNT_STEP "2:\n\t" PFX_COUNT_STEP
+        "cmp %[in], %[end]\n\t"
+        "bne 1b"
+        : [in] "+r"(in), [kept] "+r"(kept)
+        : [end] "r"(src + whole), [odd] "r"(whole & 8), [pairs] "r"(pairs),
+          [by255] "r"(auto_adjust::kQuotientBy255), [scale] "r"(auto_adjust::kLevelScale),
+          [levels] "r"(kL)
+        : "r2", "r3", "r4", "r5", "r6", "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6",
+          "d7", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d26", "d27", "d28", "d29",
+          "d30", "d31");
+#endif
+  }
+  fold_pairs<1>(pairs, 0, count);
+  return whole;
+}
+#undef PFX_COUNT_STEP
+#else
+size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLightnessLevels],
+                            uint32_t* pairs, uint32_t* kept) {
+  return auto_adjust::count_levels_after<false, auto_adjust::Unchanged, true>(
+      src, kept, n, count, pairs, auto_adjust::Unchanged());
+}
+#endif
+
+// One step of eight pixels of map_kept_by_words below, twice in its loop: the words of the
+// pixels by their kept lumas and the test against their limits (its branch after it), the
+// scaling and the store, and the full-scale words where some pixel passes (its jump back after
+// it). After the test, the gains' low parts (kl << 5) and the limits over the high parts (kh)
+// stand in the two halves of the unzipped words.
+#if defined(__arm__) && !defined(__thumb__)
+#define PFX_MAP_TEST                   \
+  "ldm %[kept]!, {r2, r3, r4, r5}\n\t" \
+  "vld4.8 {d16-d19}, [%[in]]!\n\t"     \
+  "ldr r2, [%[words], r2, lsr #2]\n\t" \
+  "ldr r3, [%[words], r3, lsr #2]\n\t" \
+  "ldr r4, [%[words], r4, lsr #2]\n\t" \
+  "ldr r5, [%[words], r5, lsr #2]\n\t" \
+  "vmov d20, r2, r3\n\t"               \
+  "vmov d21, r4, r5\n\t"               \
+  "ldm %[kept]!, {r2, r3, r4, r5}\n\t" \
+  "ldr r2, [%[words], r2, lsr #2]\n\t" \
+  "ldr r3, [%[words], r3, lsr #2]\n\t" \
+  "ldr r4, [%[words], r4, lsr #2]\n\t" \
+  "ldr r5, [%[words], r5, lsr #2]\n\t" \
+  "vmov d22, r2, r3\n\t"               \
+  "vmov d23, r4, r5\n\t"               \
+  "vuzp.16 q10, q11\n\t"               \
+  "vmax.u8 d24, d18, d17\n\t"          \
+  "vmax.u8 d24, d24, d16\n\t"          \
+  "vshrn.i16 d25, q11, #8\n\t"         \
+  "vcgt.u8 d25, d24, d25\n\t"          \
+  "vmov r2, r3, d25\n\t"               \
+  "orrs r2, r2, r3\n\t"
+#define PFX_MAP_SCALE           \
+  "vmovn.i16 d26, q11\n\t"      \
+  "vmovl.u8 q0, d16\n\t"        \
+  "vmovl.u8 q1, d17\n\t"        \
+  "vmovl.u8 q2, d18\n\t"        \
+  "vqdmulh.s16 q0, q0, q10\n\t" \
+  "vqdmulh.s16 q1, q1, q10\n\t" \
+  "vqdmulh.s16 q2, q2, q10\n\t" \
+  "vmlal.u8 q0, d16, d26\n\t"   \
+  "vmlal.u8 q1, d17, d26\n\t"   \
+  "vmlal.u8 q2, d18, d26\n\t"   \
+  "vmovn.i16 d16, q0\n\t"       \
+  "vmovn.i16 d17, q1\n\t"       \
+  "vmovn.i16 d18, q2\n\t"       \
+  "vst4.8 {d16-d19}, [%[out]]!\n\t"
+#define PFX_MAP_OVER                  \
+  "vmov r2, r3, d24\n\t"              \
+  "uxtb r4, r2\n\t"                   \
+  "uxtb r5, r2, ror #8\n\t"           \
+  "ldr r4, [%[full], r4, lsl #2]\n\t" \
+  "ldr r5, [%[full], r5, lsl #2]\n\t" \
+  "vmov d28, r4, r5\n\t"              \
+  "uxtb r4, r2, ror #16\n\t"          \
+  "lsr r5, r2, #24\n\t"               \
+  "ldr r4, [%[full], r4, lsl #2]\n\t" \
+  "ldr r5, [%[full], r5, lsl #2]\n\t" \
+  "vmov d29, r4, r5\n\t"              \
+  "uxtb r4, r3\n\t"                   \
+  "uxtb r5, r3, ror #8\n\t"           \
+  "ldr r4, [%[full], r4, lsl #2]\n\t" \
+  "ldr r5, [%[full], r5, lsl #2]\n\t" \
+  "vmov d30, r4, r5\n\t"              \
+  "uxtb r4, r3, ror #16\n\t"          \
+  "lsr r5, r3, #24\n\t"               \
+  "ldr r4, [%[full], r4, lsl #2]\n\t" \
+  "ldr r5, [%[full], r5, lsl #2]\n\t" \
+  "vmov d31, r4, r5\n\t"              \
+  "vuzp.16 q14, q15\n\t"              \
+  "vmovl.s8 q12, d25\n\t"             \
+  "vbit q10, q14, q12\n\t"            \
+  "vbit q11, q15, q12\n\t"
+#elif defined(__aarch64__)
+#define PFX_MAP_TEST                                       \
+  "ldp w2, w3, [%[kept]], #8\n\t"                          \
+  "ldp w4, w5, [%[kept]], #8\n\t"                          \
+  "ldr w2, [%[words], w2, uxtw]\n\t"                       \
+  "ldr w3, [%[words], w3, uxtw]\n\t"                       \
+  "ldr w4, [%[words], w4, uxtw]\n\t"                       \
+  "ldr w5, [%[words], w5, uxtw]\n\t"                       \
+  "fmov s20, w2\n\t"                                       \
+  "mov v20.s[1], w3\n\t"                                   \
+  "mov v20.s[2], w4\n\t"                                   \
+  "mov v20.s[3], w5\n\t"                                   \
+  "ldp w2, w3, [%[kept]], #8\n\t"                          \
+  "ldp w4, w5, [%[kept]], #8\n\t"                          \
+  "ldr w2, [%[words], w2, uxtw]\n\t"                       \
+  "ldr w3, [%[words], w3, uxtw]\n\t"                       \
+  "ldr w4, [%[words], w4, uxtw]\n\t"                       \
+  "ldr w5, [%[words], w5, uxtw]\n\t"                       \
+  "fmov s21, w2\n\t"                                       \
+  "mov v21.s[1], w3\n\t"                                   \
+  "mov v21.s[2], w4\n\t"                                   \
+  "mov v21.s[3], w5\n\t"                                   \
+  "ld4 {v16.8b, v17.8b, v18.8b, v19.8b}, [%[in]], #32\n\t" \
+  "uzp1 v22.8h, v20.8h, v21.8h\n\t"                        \
+  "uzp2 v23.8h, v20.8h, v21.8h\n\t"                        \
+  "umax v24.8b, v18.8b, v17.8b\n\t"                        \
+  "umax v24.8b, v24.8b, v16.8b\n\t"                        \
+  "shrn v25.8b, v23.8h, #8\n\t"                            \
+  "cmhi v25.8b, v24.8b, v25.8b\n\t"                        \
+  "fmov x2, d25\n\t"
+#define PFX_MAP_SCALE                \
+  "xtn v26.8b, v23.8h\n\t"           \
+  "uxtl v0.8h, v16.8b\n\t"           \
+  "uxtl v1.8h, v17.8b\n\t"           \
+  "uxtl v2.8h, v18.8b\n\t"           \
+  "sqdmulh v0.8h, v0.8h, v22.8h\n\t" \
+  "sqdmulh v1.8h, v1.8h, v22.8h\n\t" \
+  "sqdmulh v2.8h, v2.8h, v22.8h\n\t" \
+  "umlal v0.8h, v16.8b, v26.8b\n\t"  \
+  "umlal v1.8h, v17.8b, v26.8b\n\t"  \
+  "umlal v2.8h, v18.8b, v26.8b\n\t"  \
+  "xtn v16.8b, v0.8h\n\t"            \
+  "xtn v17.8b, v1.8h\n\t"            \
+  "xtn v18.8b, v2.8h\n\t"            \
+  "st4 {v16.8b, v17.8b, v18.8b, v19.8b}, [%[out]], #32\n\t"
+#define PFX_MAP_OVER                  \
+  "fmov x2, d24\n\t"                  \
+  "ubfx x3, x2, #0, #8\n\t"           \
+  "ubfx x4, x2, #8, #8\n\t"           \
+  "ldr w3, [%[full], x3, lsl #2]\n\t" \
+  "ldr w4, [%[full], x4, lsl #2]\n\t" \
+  "fmov s28, w3\n\t"                  \
+  "mov v28.s[1], w4\n\t"              \
+  "ubfx x3, x2, #16, #8\n\t"          \
+  "ubfx x4, x2, #24, #8\n\t"          \
+  "ldr w3, [%[full], x3, lsl #2]\n\t" \
+  "ldr w4, [%[full], x4, lsl #2]\n\t" \
+  "mov v28.s[2], w3\n\t"              \
+  "mov v28.s[3], w4\n\t"              \
+  "ubfx x3, x2, #32, #8\n\t"          \
+  "ubfx x4, x2, #40, #8\n\t"          \
+  "ldr w3, [%[full], x3, lsl #2]\n\t" \
+  "ldr w4, [%[full], x4, lsl #2]\n\t" \
+  "fmov s29, w3\n\t"                  \
+  "mov v29.s[1], w4\n\t"              \
+  "ubfx x3, x2, #48, #8\n\t"          \
+  "lsr x4, x2, #56\n\t"               \
+  "ldr w3, [%[full], x3, lsl #2]\n\t" \
+  "ldr w4, [%[full], x4, lsl #2]\n\t" \
+  "mov v29.s[2], w3\n\t"              \
+  "mov v29.s[3], w4\n\t"              \
+  "uzp1 v30.8h, v28.8h, v29.8h\n\t"   \
+  "uzp2 v31.8h, v28.8h, v29.8h\n\t"   \
+  "sxtl v25.8h, v25.8b\n\t"           \
+  "bit v22.16b, v30.16b, v25.16b\n\t" \
+  "bit v23.16b, v31.16b, v25.16b\n\t"
+#endif
+
+#if defined(__arm__) && !defined(__thumb__)
+// auto_adjust::map_kept written out: GCC loads the kept lumas one to three at a time and copies
+// the unzipped words and the alpha plane. Here the eight lumas come in two loads, each word
+// replaces its luma's register, and the scaled channels go back into the planes they came from:
+// 39 instructions for eight pixels where GCC's take 48. The full-scale words of the strongest
+// channels are read only in the steps where some pixel passes its limit, as there.
+size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
+  const size_t whole = n & ~size_t{7};
+  if (whole > 0) {
+    const uint32_t* in = src;
+    uint32_t* out = dst;
+    const uint32_t* kept = dst;
+    asm volatile(
+        "cmp %[odd], #0\n\t"
+        "bne 5f\n"
+        "1:\n\t" PFX_MAP_TEST
+        "bne 3f\n"
+        "2:\n\t" PFX_MAP_SCALE "5:\n\t" PFX_MAP_TEST
+        "bne 6f\n"
+        "7:\n\t" PFX_MAP_SCALE
+        "cmp %[out], %[end]\n\t"
+        "bne 1b\n\t"
+        "b 4f\n"
+        // Some pixel passes: the full-scale words of the eight strongest channels, unzipped
+        // like the others, replace the words of the pixels that pass.
+        "3:\n\t" PFX_MAP_OVER
+        "b 2b\n"
+        "6:\n\t" PFX_MAP_OVER
+        "b 7b\n"
+        "4:"
+        : [in] "+r"(in), [out] "+r"(out), [kept] "+r"(kept)
+        :
+        [end] "r"(dst + whole), [odd] "r"(whole & 8), [words] "r"(words), [full] "r"(kFullScaleWord)
+        : "r2", "r3", "r4", "r5", "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d16", "d17",
+          "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25", "d26", "d27", "d28", "d29", "d30",
+          "d31");
+  }
+  auto_adjust::map_rest(src, dst, n, words, auto_adjust::Unchanged());
+  return n;
+}
+#elif defined(__aarch64__)
+// The same on AArch64, where GCC builds each vector of four words through two 64-bit ors and
+// moves: here each word goes straight into its lane (45 instructions for eight pixels).
+size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
+  const size_t whole = n & ~size_t{7};
+  if (whole > 0) {
+    const uint32_t* in = src;
+    uint32_t* out = dst;
+    const uint32_t* kept = dst;
+    asm volatile(
+        "cbnz %[odd], 5f\n"
+        "1:\n\t" PFX_MAP_TEST
+        "cbnz x2, 3f\n"
+        "2:\n\t" PFX_MAP_SCALE "5:\n\t" PFX_MAP_TEST
+        "cbnz x2, 6f\n"
+        "7:\n\t" PFX_MAP_SCALE
+        "cmp %[out], %[end]\n\t"
+        "b.ne 1b\n\t"
+        "b 4f\n"
+        // Some pixel passes: the full-scale words of the eight strongest channels, unzipped
+        // like the others, replace the words of the pixels that pass.
+        "3:\n\t" PFX_MAP_OVER
+        "b 2b\n"
+        "6:\n\t" PFX_MAP_OVER
+        "b 7b\n"
+        "4:"
+        : [in] "+r"(in), [out] "+r"(out), [kept] "+r"(kept)
+        :
+        [end] "r"(dst + whole), [odd] "r"(whole & 8), [words] "r"(words), [full] "r"(kFullScaleWord)
+        : "x2", "x3", "x4", "x5", "cc", "memory", "v0", "v1", "v2", "v16", "v17", "v18", "v19",
+          "v20", "v21", "v22", "v23", "v24", "v25", "v26", "v28", "v29", "v30", "v31");
+  }
+  auto_adjust::map_rest(src, dst, n, words, auto_adjust::Unchanged());
+  return n;
+}
+#endif
+#undef PFX_MAP_TEST
+#undef PFX_MAP_SCALE
+#undef PFX_MAP_OVER
+#if !(defined(__arm__) && !defined(__thumb__)) && !defined(__aarch64__)
+size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
+  return auto_adjust::map_kept(src, dst, n, words, auto_adjust::Unchanged());
+}
+#endif
 
 size_t map_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
   return auto_adjust::map_gained(src, dst, n, words, auto_adjust::Unchanged());

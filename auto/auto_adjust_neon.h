@@ -50,6 +50,58 @@ inline uint32x4_t gather(const uint32_t* table, uint32x4_t index) {
 #endif
 }
 
+// What the counting pass keeps of a pixel's luma for the mapping, in the destination's word of
+// the pixel where it has one (never in place): the byte offset of the pixel's word in the table
+// by half lumas, or on 32-bit ARM, whose loads shift an index right, four times that (eight times
+// the luma, as the counting has it). Either way the mapping reads the word in one load.
+#ifdef __aarch64__
+inline uint32x4_t kept_of(uint32x4_t luma8) { return vshrq_n_u32(luma8, 2); }
+inline uint32_t word_at(const uint32_t* table, uint32_t kept) {
+  return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(table) + kept);
+}
+#else
+inline uint32x4_t kept_of(uint32x4_t luma8) { return luma8; }
+inline uint32_t word_at(const uint32_t* table, uint32_t kept) {
+  return *reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(table) + (kept >> 2));
+}
+#endif
+
+// The kept lumas of eight pixels to kept, which moves past them. On 32-bit ARM each store moves
+// the pointer itself: GCC copies it and adds to the copy.
+inline void store_kept(uint32_t*& kept, uint32x4_t lo, uint32x4_t hi) {
+#ifdef __aarch64__
+  vst1q_u32(kept, lo);
+  vst1q_u32(kept + 4, hi);
+  kept += 8;
+#else
+  asm("vst1.32 {%q2}, [%0]!\n\tvst1.32 {%q3}, [%0]!"
+      : "+r"(kept), "=m"(*static_cast<uint32_t(*)[8]>(static_cast<void*>(kept)))
+      : "w"(lo), "w"(hi));
+#endif
+}
+
+// The table's words of four pixels whose kept lumas are at kept.
+inline uint32x4_t gather_kept(const uint32_t* table, const uint32_t* kept) {
+#ifdef __aarch64__
+  const uint64_t a = word_at(table, kept[0]), b = word_at(table, kept[1]);
+  const uint64_t c = word_at(table, kept[2]), d = word_at(table, kept[3]);
+  return vcombine_u32(vcreate_u32(a | b << 32), vcreate_u32(c | d << 32));
+#else
+  // The four in one load (GCC loads them one or three at a time), into registers in the order
+  // the load wants.
+  register uint32_t i0 asm("r2"), i1 asm("r3"), i2 asm("r4"), i3 asm("r5");
+  asm("ldm %4, {%0, %1, %2, %3}"
+      : "=r"(i0), "=r"(i1), "=r"(i2), "=r"(i3)
+      : "r"(kept), "m"(*static_cast<const uint32_t(*)[4]>(static_cast<const void*>(kept))));
+  uint32x4_t out;
+  asm("vmov %e0, %1, %2\n\tvmov %f0, %3, %4"
+      : "=w"(out)
+      : "r"(word_at(table, i0)), "r"(word_at(table, i1)), "r"(word_at(table, i2)),
+        "r"(word_at(table, i3)));
+  return out;
+#endif
+}
+
 // The three weights of a weighted sum as lanes 0, 1 and 2 of one d register: multiplies by lane
 // keep the three in one register where the kernels have few to spare.
 inline uint16x4_t weights(uint16_t r, uint16_t g, uint16_t b) {
@@ -127,10 +179,11 @@ inline void add_pairs_by_four(uint32_t* pairs, const uint32_t* index, size_t n) 
 
 // The levels of the pixels of src[0 .. k) after block(Rgb8&), added to count (k returned, whole
 // blocks of eight), with room for kLightnessLevels^2 words of scratch in pairs; with Store the
-// pixels block made go to dst as well (which may be src). The levels of two neighbouring pixels
+// pixels block made go to dst as well (which may be src), with Keep their kept lumas (kept_of),
+// for map_kept, to a dst apart from src. The levels of two neighbouring pixels
 // make one index into a histogram of level pairs: one increment for two pixels. The pairs' row
 // and column sums give the levels' counts.
-template <bool Store, class Block>
+template <bool Store, class Block, bool Keep = false>
 inline size_t count_levels_after(const uint32_t* src, uint32_t* dst, size_t n,
                                  uint32_t count[kLightnessLevels], uint32_t* pairs,
                                  const Block& block) {
@@ -148,6 +201,7 @@ inline size_t count_levels_after(const uint32_t* src, uint32_t* dst, size_t n,
     const uint8_t* const begin = reinterpret_cast<const uint8_t*>(src + start);
     const uint8_t* const end = begin + 4 * m;
     uint32_t* out = index;
+    uint32_t* kept = Keep ? dst + start : nullptr;
     for (const uint8_t* in = begin; in != end; in += 32, out += 4) {
       uint8x8x4_t px = vld4_u8(in);  // blue, green, red, alpha planes
       Rgb8 c{px.val[2], px.val[1], px.val[0]};
@@ -159,6 +213,7 @@ inline size_t count_levels_after(const uint32_t* src, uint32_t* dst, size_t n,
         vst4_u8(reinterpret_cast<uint8_t*>(dst + start) + (in - begin), px);
       }
       const uint32x4x2_t luma8 = weighted_sums(vmovl_u8(c.r), vmovl_u8(c.g), vmovl_u8(c.b), w);
+      if constexpr (Keep) store_kept(kept, kept_of(luma8.val[0]), kept_of(luma8.val[1]));
       // Pixels 0, 2, 4, 6 and 1, 3, 5, 7: the first and second of each pair.
       const uint32x4x2_t pair =
           vuzpq_u32(vreinterpretq_u32_s32(levels_of(luma8.val[0], by255, scale)),
@@ -171,52 +226,95 @@ inline size_t count_levels_after(const uint32_t* src, uint32_t* dst, size_t n,
   return whole;
 }
 
+// One step of the second pass: eight pixels as channel planes px (r, g, b their colour planes
+// widened), with their table words (build_gain_words) in words0 (pixels 0..3) and words1, to out
+// after block(Rgb8&). Most pixels
+// keep their luma's gain; the full-scale gain of the strongest channel is looked up only for the
+// steps where some pixel passes the largest channel its gain allows.
+template <class Block>
+[[gnu::always_inline]] inline void map_step(const uint8x8x4_t& px, uint16x8_t r, uint16x8_t g,
+                                            uint16x8_t b, uint32x4_t words0, uint32x4_t words1,
+                                            uint8_t* out, const Block& block) {
+  uint16x8x2_t k = unzipped(words0, words1);
+  const uint8x8_t top = vmax_u8(vmax_u8(px.val[2], px.val[1]), px.val[0]);
+  const uint8x8_t over = vcgt_u8(top, vshrn_n_u16(k.val[1], 8));
+  if (any_lane(over)) [[unlikely]] {
+    // Kept inside the branch: GCC would widen the channel for every step.
+    uint8x8_t t = top;
+    asm volatile("" : "+w"(t));
+    const uint16x8_t top16 = vmovl_u8(t);
+    const uint16x8x2_t full = unzipped(gather(kFullScaleWord, vmovl_u16(vget_low_u16(top16))),
+                                       gather(kFullScaleWord, vmovl_u16(vget_high_u16(top16))));
+    const uint16x8_t wide = vreinterpretq_u16_s16(vmovl_s8(vreinterpret_s8_u8(over)));
+    k.val[0] = vbslq_u16(wide, full.val[0], k.val[0]);
+    k.val[1] = vbslq_u16(wide, full.val[1], k.val[1]);
+  }
+  const uint8x8_t kh = vmovn_u16(k.val[1]);
+  Rgb8 c{scaled(px.val[2], r, kh, k.val[0]), scaled(px.val[1], g, kh, k.val[0]),
+         scaled(px.val[0], b, kh, k.val[0])};
+  block(c);
+  // New planes for the store: in the loaded ones GCC copies each channel before scaling it.
+  vst4_u8(out, uint8x8x4_t{{c.b, c.g, c.r, px.val[3]}});
+}
+
+// Half the luma weights: the table is indexed by half lumas.
+inline uint16x4_t half_luma_weights() { return weights(109, 366, 37); }
+
+// map_step with the table words found by the pixels' half lumas (w: half_luma_weights()).
+template <class Block>
+[[gnu::always_inline]] inline void map_step_by_luma(const uint8_t* in, uint8_t* out,
+                                                    const uint32_t* words, uint16x4_t w,
+                                                    const Block& block) {
+  const uint8x8x4_t px = vld4_u8(in);  // blue, green, red, alpha planes
+  const uint16x8_t r = vmovl_u8(px.val[2]), g = vmovl_u8(px.val[1]), b = vmovl_u8(px.val[0]);
+  const uint32x4x2_t half = weighted_sums(r, g, b, w);
+  map_step(px, r, g, b, gather(words, half.val[0]), gather(words, half.val[1]), out, block);
+}
+
+// The last n % 8 pixels of src[0 .. n) into dst, through a block of eight on the stack.
+template <class Block>
+inline void map_rest(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words,
+                     const Block& block) {
+  const size_t whole = n & ~size_t{7};
+  if (whole == n) return;
+  uint32_t last[8] = {};
+  for (size_t i = whole; i < n; ++i) last[i - whole] = src[i];
+  map_step_by_luma(reinterpret_cast<const uint8_t*>(last), reinterpret_cast<uint8_t*>(last), words,
+                   half_luma_weights(), block);
+  for (size_t i = whole; i < n; ++i) dst[i] = last[i - whole];
+}
+
 // The second pass over src[0 .. n) into dst through the table's words (build_gain_words),
-// block(Rgb8&) then taking the mapped channels (n returned). Eight pixels a step as channel
-// planes, the last few through a block of eight on the stack. Most pixels keep their luma's gain;
-// the full-scale gain of the strongest channel is looked up only for the steps where some pixel
-// passes the largest channel its gain allows.
+// block(Rgb8&) then taking the mapped channels (n returned).
 template <class Block>
 inline size_t map_gained(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words,
                          const Block& block) {
-  // Half the luma weights: the table is indexed by half lumas.
-  const uint16x4_t w = weights(109, 366, 37);
-  const auto step = [&](const uint8_t* in, uint8_t* out) {
-    const uint8x8x4_t px = vld4_u8(in);  // blue, green, red, alpha planes
-    const uint16x8_t r = vmovl_u8(px.val[2]), g = vmovl_u8(px.val[1]), b = vmovl_u8(px.val[0]);
-    const uint32x4x2_t half = weighted_sums(r, g, b, w);
-    uint16x8x2_t k = unzipped(gather(words, half.val[0]), gather(words, half.val[1]));
-    const uint8x8_t top = vmax_u8(vmax_u8(px.val[2], px.val[1]), px.val[0]);
-    const uint8x8_t over = vcgt_u8(top, vshrn_n_u16(k.val[1], 8));
-    if (any_lane(over)) [[unlikely]] {
-      // Kept inside the branch: GCC would widen the channel for every step.
-      uint8x8_t t = top;
-      asm volatile("" : "+w"(t));
-      const uint16x8_t top16 = vmovl_u8(t);
-      const uint16x8x2_t full = unzipped(gather(kFullScaleWord, vmovl_u16(vget_low_u16(top16))),
-                                         gather(kFullScaleWord, vmovl_u16(vget_high_u16(top16))));
-      const uint16x8_t wide = vreinterpretq_u16_s16(vmovl_s8(vreinterpret_s8_u8(over)));
-      k.val[0] = vbslq_u16(wide, full.val[0], k.val[0]);
-      k.val[1] = vbslq_u16(wide, full.val[1], k.val[1]);
-    }
-    const uint8x8_t kh = vmovn_u16(k.val[1]);
-    Rgb8 c{scaled(px.val[2], r, kh, k.val[0]), scaled(px.val[1], g, kh, k.val[0]),
-           scaled(px.val[0], b, kh, k.val[0])};
-    block(c);
-    // New planes for the store: in the loaded ones GCC copies each channel before scaling it.
-    vst4_u8(out, uint8x8x4_t{{c.b, c.g, c.r, px.val[3]}});
-  };
-  const size_t whole = n & ~size_t{7};
+  const uint16x4_t w = half_luma_weights();
   const uint8_t* in = reinterpret_cast<const uint8_t*>(src);
   uint8_t* out = reinterpret_cast<uint8_t*>(dst);
   // Counted by pointer: with an index GCC steps the index and the source apart.
-  for (const uint8_t* const end = in + 4 * whole; in != end; in += 32, out += 32) step(in, out);
-  if (whole < n) {
-    uint32_t last[8] = {};
-    for (size_t i = whole; i < n; ++i) last[i - whole] = src[i];
-    step(reinterpret_cast<const uint8_t*>(last), reinterpret_cast<uint8_t*>(last));
-    for (size_t i = whole; i < n; ++i) dst[i] = last[i - whole];
+  for (const uint8_t* const end = in + 4 * (n & ~size_t{7}); in != end; in += 32, out += 32) {
+    map_step_by_luma(in, out, words, w, block);
   }
+  map_rest(src, dst, n, words, block);
+  return n;
+}
+
+// map_gained where the counting pass kept the lumas of the whole blocks of eight in dst
+// (count_levels_after with Keep): each pixel's word is read from its kept luma, which the mapping
+// then overwrites, in place of the luma worked out again and moved out of the vector.
+template <class Block>
+inline size_t map_kept(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words,
+                       const Block& block) {
+  const uint8_t* in = reinterpret_cast<const uint8_t*>(src);
+  uint32_t* out = dst;
+  for (const uint32_t* const end = dst + (n & ~size_t{7}); out != end; in += 32, out += 8) {
+    const uint32x4_t words0 = gather_kept(words, out), words1 = gather_kept(words, out + 4);
+    const uint8x8x4_t px = vld4_u8(in);
+    map_step(px, vmovl_u8(px.val[2]), vmovl_u8(px.val[1]), vmovl_u8(px.val[0]), words0, words1,
+             reinterpret_cast<uint8_t*>(out), block);
+  }
+  map_rest(src, dst, n, words, block);
   return n;
 }
 
