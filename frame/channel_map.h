@@ -21,7 +21,7 @@ struct ChannelMap {
 
   // fr, fg, fb: int32_t(int32_t c) giving the new channel, 0..255, for a source channel c.
   template <class Fr, class Fg, class Fb>
-  ChannelMap(Fr&& fr, Fg&& fg, Fb&& fb) : red{}, green{}, blue{} {
+  ChannelMap(Fr&& fr, Fg&& fg, Fb&& fb) {  // every entry written below
     for (int32_t c = 0; c < 256; ++c) {
       red[c] = (static_cast<uint32_t>(fr(c)) & 0xFFu) << 16;
       green[c] = (static_cast<uint32_t>(fg(c)) & 0xFFu) << 8;

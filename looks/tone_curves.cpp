@@ -5,6 +5,9 @@
 // Gamma raises each channel to the power 1 / gamma; input levels stretch low..high to 0..255;
 // output levels squeeze 0..255 into low..high. They are the building blocks of the vintage look,
 // which runs them in place.
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 
@@ -60,44 +63,82 @@ void levels(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height, i
       [&](const Run& run) { return neon::levels(run, channel, input, low, scale); });
 }
 
-// The gamma curve's 256 entries, gamma_entry(n, gamma) for every n, with a call of pow for each
-// prime n and 255 alone (55 calls, where a soft-float pow costs thousands of instructions): n^e
-// for e = 1 / gamma is built up from its prime factors, n = spf(n) m with n^e = spf(n)^e m^e (a
-// linear sieve, each composite made once from a smaller one), and t = n^e 255 / 255^e + 0.5.
-// With at most seven factors t is within 1e-12 of its true value, as is the t gamma_entry forms
-// by pow for gammas in 1/64..64 (the rounding of n / 255 grows by e at most), so where t is
-// farther than 1e-6 from an integer both round down alike; closer, and outside that range of
-// gammas, the entry is gamma_entry's own.
+// 1 / j! for j = 0..12.
+constexpr auto kInverseFactorials = [] {
+  std::array<double, 13> c{};
+  double factorial = 1.0;
+  for (int32_t j = 0; j < 13; ++j) {
+    if (j > 0) factorial *= j;
+    c[static_cast<size_t>(j)] = 1.0 / factorial;
+  }
+  return c;
+}();
+
+// e^y for 0 <= y < 700 to within 1e-15 of its value: y = k ln 2 + r with |r| <= ln 2 / 2 (ln 2
+// in two parts, the first with 21 trailing zero bits so that k times it is exact), e^r by its
+// series to r^12 (the rest below 2e-16) and 2^k put into the exponent.
+double exp_of_positive(double y) {
+  constexpr double kInvLn2 = 1.4426950408889634, kLn2High = 6.93147180369123816490e-01,
+                   kLn2Low = 1.90821492927058770002e-10;
+  const int32_t k = static_cast<int32_t>(y * kInvLn2 + 0.5);
+  const double r = (y - k * kLn2High) - k * kLn2Low;
+  double p = kInverseFactorials[12];
+  for (size_t j = 12; j-- > 0;) p = p * r + kInverseFactorials[j];
+  return p * std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
+}
+
+// Each n in 2..255 as a product of two smaller factors (its smallest prime and the rest), or 0
+// for a prime.
+struct Factors {
+  uint8_t prime[256], rest[256];
+};
+
+constexpr Factors factors() {
+  Factors f{};
+  for (int32_t n = 4; n < 256; ++n) {
+    for (int32_t d = 2; d * d <= n; ++d) {
+      if (n % d == 0) {
+        f.prime[n] = static_cast<uint8_t>(d);
+        f.rest[n] = static_cast<uint8_t>(n / d);
+        break;
+      }
+    }
+  }
+  return f;
+}
+
+inline constexpr Factors kFactors = factors();
+
+// The gamma curve's 256 entries, gamma_entry(n, gamma) for every n, without a soft-float pow per
+// entry (thousands of instructions each on 32-bit ARM): n^e for e = 1 / gamma is e^(e ln n) for
+// each of the 54 primes (from the compiler's logarithms), a product of two smaller powers for
+// every other n, and t = n^e 255 / 255^e + 0.5. For gammas in 1/64..64 (e at most 64) each
+// prime's power is within 2e-13 of its value and t, a product of at most ten of them, within
+// 1e-9; the t gamma_entry forms by pow is within 2e-12 (n / 255's rounding grows by e at most).
+// Where t lies farther than 1e-7 from an integer both round down alike; closer, and outside that
+// range of gammas, the entry is gamma_entry's own.
 void gamma_curve(double gamma, int32_t (&curve)[256]) {
   if (!(gamma >= 1.0 / 64 && gamma <= 64)) {
     for (int32_t n = 0; n < 256; ++n) curve[n] = gamma_entry(n, gamma);
     return;
   }
+  constexpr double kMargin = 1e-7;
   const double e = 1.0 / gamma;
-  double power[256] = {0.0, 1.0};
-  uint8_t smallest_factor[256] = {};
-  uint8_t primes[54] = {};
-  int32_t count = 0;
-  for (int32_t n = 2; n < 256; ++n) {
-    if (smallest_factor[n] == 0) {
-      smallest_factor[n] = static_cast<uint8_t>(n);
-      primes[count++] = static_cast<uint8_t>(n);
-      power[n] = std::pow(static_cast<double>(n), e);
-    }
-    for (int32_t j = 0; j < count && primes[j] <= smallest_factor[n] && n * primes[j] < 256; ++j) {
-      smallest_factor[n * primes[j]] = primes[j];
-      power[n * primes[j]] = power[n] * power[primes[j]];
-    }
+  double power[256];
+  power[1] = 1.0;
+  for (size_t n = 2; n < 256; ++n) {
+    power[n] = kFactors.prime[n] == 0 ? exp_of_positive(e * kNaturalLogs.of[n])
+                                      : power[kFactors.prime[n]] * power[kFactors.rest[n]];
   }
   const double scale = 255.0 / power[255];
-  curve[0] = gamma_entry(0, gamma);
+  curve[0] = 0;  // 0 to a positive power is 0, and 0.5 rounds down
   for (int32_t n = 1; n < 256; ++n) {
     const double t = power[n] * scale + 0.5;
-    const double nearest = std::floor(t + 0.5);
-    if (std::fabs(t - nearest) < 1e-6) {
+    const int32_t whole = static_cast<int32_t>(t);
+    if (std::fabs(t - whole - 0.5) > 0.5 - kMargin) {
       curve[n] = gamma_entry(n, gamma);
     } else {
-      curve[n] = t >= 255.0 ? 255 : static_cast<int32_t>(t);
+      curve[n] = whole > 255 ? 255 : whole;
     }
   }
 }

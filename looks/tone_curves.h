@@ -19,6 +19,37 @@ constexpr int32_t gamma_entry(int32_t n, double gamma) {
   return static_cast<int32_t>(t);
 }
 
+// ln n for n = 1..255 (entry 0 unused), made by the compiler from n = 2^k m, m in [0.75, 1.5):
+// ln n = k ln 2 + 2 atanh(s) for s = (m - 1) / (m + 1), |s| <= 1/5, whose series to s^29 leaves
+// less than 1e-21. The gamma curve takes its powers from them (a test holds each within 2e-15 of
+// the maths library's log).
+struct NaturalLogs {
+  double of[256];
+};
+
+constexpr NaturalLogs natural_logs() {
+  NaturalLogs logs{};
+  constexpr double kLn2 = 0.693147180559945309417;
+  for (int32_t n = 1; n < 256; ++n) {
+    int32_t k = 0;
+    double m = n;
+    while (m >= 1.5) {
+      m /= 2;
+      ++k;
+    }
+    const double s = (m - 1) / (m + 1);
+    double sum = 0.0, power = s;
+    for (int32_t j = 1; j < 30; j += 2) {
+      sum += power / j;
+      power *= s * s;
+    }
+    logs.of[n] = k * kLn2 + 2 * sum;
+  }
+  return logs;
+}
+
+inline constexpr NaturalLogs kNaturalLogs = natural_logs();
+
 // Input levels: low..high stretched to 0..255, scale = 261120 / (high - low), for low < high.
 // The arithmetic is 64-bit, so any pair of levels follows the formulas without overflowing; for
 // 0 <= low < high <= 255 it gives the same values as 32 bits.

@@ -7,8 +7,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
+#include "looks/tone_curves.h"
 #include "photofx.h"
 #include "support/images.h"
 #include "support/paths.h"
@@ -86,29 +88,68 @@ int32_t gamma_formula(int32_t n, double gamma) {
   return t >= 255.0 ? 255 : static_cast<int32_t>(t);
 }
 
-// Gamma's curve, which the library builds from fewer powers than it has entries, against its
-// formula at every entry: gammas 1 % apart over the control's range and beyond it, the ends of
-// the range where it builds the curve so and just past them, and gammas that make no curve.
-TEST(GammaCurve, EveryEntryFollowsTheFormula) {
-  std::vector<double> gammas = {1.0 / 64, 1.0 / 64 * (1 - 1e-12),
-                                64.0,     64.0 * (1 + 1e-12),
-                                1.0,      0.0,
-                                -1.0,     1e-3,
-                                1e3,      NAN,
-                                INFINITY, -INFINITY};
-  for (double g = 0.05; g < 20.0; g *= 1.01) gammas.push_back(g);
+// control_gamma's curve on every channel (red up a ramp, green down it) against the formula.
+void expect_gamma_curve(double gamma) {
   Pixels ramp(256), out(256);
   for (uint32_t v = 0; v < 256; ++v) ramp[v] = 0xFF000000u | v << 16 | (255 - v) << 8 | v;
-  for (const double g : gammas) {
-    control_gamma(ramp.data(), out.data(), 256, 1, 0, g);
-    int32_t want[256];
-    for (int32_t n = 0; n < 256; ++n) want[n] = gamma_formula(n, g);
-    for (int32_t n = 0; n < 256; ++n) {
-      const uint32_t p = out[static_cast<size_t>(n)];
-      ASSERT_EQ(static_cast<int32_t>(p >> 16 & 0xFFu), want[n]) << "gamma " << g;
-      ASSERT_EQ(static_cast<int32_t>(p >> 8 & 0xFFu), want[255 - n]) << "gamma " << g;
-      ASSERT_EQ(p >> 24, 0xFFu);
+  control_gamma(ramp.data(), out.data(), 256, 1, 0, gamma);
+  int32_t want[256];
+  for (int32_t n = 0; n < 256; ++n) want[n] = gamma_formula(n, gamma);
+  for (int32_t n = 0; n < 256; ++n) {
+    const uint32_t p = out[static_cast<size_t>(n)];
+    ASSERT_EQ(static_cast<int32_t>(p >> 16 & 0xFFu), want[n]) << "gamma " << gamma << " at " << n;
+    ASSERT_EQ(static_cast<int32_t>(p >> 8 & 0xFFu), want[255 - n]) << "gamma " << gamma;
+    ASSERT_EQ(p >> 24, 0xFFu);
+  }
+}
+
+// Gamma's curve, which the library builds from fewer powers than it has entries, against its
+// formula at every entry: gammas 0.2 % apart over the control's range, 1 % apart beyond it, the
+// vintage look's, the ends of the range where it builds the curve so and just past them, and
+// gammas that make no curve.
+TEST(GammaCurve, EveryEntryFollowsTheFormula) {
+  std::vector<double> gammas = {1.0 / 64,
+                                1.0 / 64 * (1 - 1e-12),
+                                64.0,
+                                64.0 * (1 + 1e-12),
+                                1.0,
+                                0.0,
+                                -1.0,
+                                1e-3,
+                                1e3,
+                                5e-324,
+                                1e-310,
+                                1e300,
+                                std::numeric_limits<double>::max(),
+                                NAN,
+                                INFINITY,
+                                -INFINITY,
+                                0.77};
+  for (const float g : {1.09f, 1.06f, 1.15f, 1.03f, 2.35f, 0.58f}) gammas.push_back(g);
+  for (double g = 0.05; g < 10.0; g *= 1.002) gammas.push_back(g);
+  for (double g = 10.0; g < 70.0; g *= 1.01) gammas.push_back(g);
+  for (double g = 0.05; g > 0.01; g /= 1.01) gammas.push_back(g);
+  for (const double g : gammas) expect_gamma_curve(g);
+}
+
+// Gammas that put an entry's exact value on a rounding step, (n / 255)^(1 / gamma) 255 + 0.5 = k,
+// where a power that is not the formula's own can round either way: the whole curve still
+// follows the formula.
+TEST(GammaCurve, EntriesOnARoundingStep) {
+  for (const int32_t n : {2, 3, 16, 51, 100, 128, 199, 254}) {
+    for (int32_t k = 1; k < 255; k += 3) {
+      const double e = std::log((k - 0.5) / 255.0) / std::log(n / 255.0);
+      if (e < 1.0 / 64 || e > 64) continue;
+      expect_gamma_curve(1.0 / e);
     }
+  }
+}
+
+// The natural logarithms the curve's powers come from, made by the compiler, against the maths
+// library's.
+TEST(GammaCurve, LogarithmsMatchTheMathsLibrary) {
+  for (int32_t n = 1; n < 256; ++n) {
+    EXPECT_NEAR(pfx::kNaturalLogs.of[n], std::log(static_cast<double>(n)), 2e-15) << n;
   }
 }
 
