@@ -75,6 +75,11 @@ class Desaturation {
   static constexpr Saturation kRule{Level};
   static_assert(kRule.strength() <= 1024 && (kRule.strength() << Scale) < 32768);
   static constexpr int32_t kShift = 10 + Scale;
+  // Blue's and red's weights; green's weight and the strength.
+  static constexpr uint32_t kBlueRed =
+      pair(kRule.blue_weight() << Scale, kRule.red_weight() << Scale);
+  static constexpr uint32_t kGreenStrength =
+      pair(kRule.green_weight() << Scale, kRule.strength() << Scale);
 
   // From blue and red in halves of one word and green.
   Sums3 operator()(uint32_t blue_red, int32_t g) const {
@@ -97,9 +102,9 @@ class Desaturation {
   }
 
  private:
-  // Blue's and red's weights; green's weight and the strength.
-  uint32_t br_ = pair(kRule.blue_weight() << Scale, kRule.red_weight() << Scale);
-  uint32_t gs_ = pair(kRule.green_weight() << Scale, kRule.strength() << Scale);
+  // Members, not the constants themselves: GCC then keeps them in registers where it can.
+  uint32_t br_ = kBlueRed;
+  uint32_t gs_ = kGreenStrength;
 };
 
 // The sums of the YCbCr conversion (adjust/ycbcr.h) before their shift: luma (0..65280) and the
@@ -110,6 +115,12 @@ struct Sums {
 
 class YccSums {
  public:
+  // The nine weights in four words (128 serves both chroma sums).
+  static constexpr uint32_t kA = pair(77, 150);    // luma: red, green
+  static constexpr uint32_t kB = pair(-21, 29);    // red's chroma: blue; luma: blue
+  static constexpr uint32_t kC = pair(-107, 128);  // red's chroma: green; chroma: own channel
+  static constexpr uint32_t kD = pair(-43, -85);   // blue's chroma: red, green
+
   template <bool Top>
   Sums of(uint32_t r, uint32_t g, uint32_t b) const {
     return {mla<Top, true>(b, b_, mla<Top, true>(g, a_, mul<Top, false>(r, a_))),
@@ -124,11 +135,7 @@ class YccSums {
   Sums operator()(Sums3 c) const { return of<true>(c.r, c.g, c.b); }
 
  private:
-  // The nine weights in four registers (128 serves both chroma sums).
-  uint32_t a_ = pair(77, 150);    // luma: red, green
-  uint32_t b_ = pair(-21, 29);    // red's chroma: blue; luma: blue
-  uint32_t c_ = pair(-107, 128);  // red's chroma: green; both chroma sums: their own channel
-  uint32_t d_ = pair(-43, -85);   // blue's chroma: red, green
+  uint32_t a_ = kA, b_ = kB, c_ = kC, d_ = kD;
 };
 
 }  // namespace pfx::halves

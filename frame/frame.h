@@ -75,9 +75,13 @@ inline void copy_image(const uint32_t* src, uint32_t* dst, int64_t n) {
 // A rule that leaves the loop few registers (kLoopByPointer) runs by pointer to the run's end:
 // the loop then holds one register of its own beside the two pointers, where an index and a
 // count take two.
+//
+// A rule with a loop of its own for the target (run, written by hand) takes the whole run.
 template <class Rule>
 inline void map_pixels_loop(const uint32_t* src, uint32_t* dst, size_t n, const Rule& rule) {
-  if constexpr (requires { Rule::kLoopByPointer; }) {
+  if constexpr (requires { rule.run(src, dst, n); }) {
+    rule.run(src, dst, n);
+  } else if constexpr (requires { Rule::kLoopByPointer; }) {
     for (const uint32_t* const end = src + n; src != end;) *dst++ = rule(*src++);
   } else {
     for (size_t i = 0; i < n; ++i) dst[i] = rule(src[i]);

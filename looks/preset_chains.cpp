@@ -33,6 +33,7 @@
 #include "frame/schedule.h"
 #include "looks/channel_tables.h"
 #include "looks/kernels.h"
+#include "looks/retro_by_hand.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -171,6 +172,19 @@ auto retro_look() {
   } else {
     return retro();
   }
+}
+// Retro's full run: on a core without NEON by a loop written by hand where the schedule says so.
+auto retro_full() {
+#if PFX_RETRO_BY_HAND
+  if constexpr (schedule::kRetroByHand) {
+    return RetroByHand();
+  } else {
+    return retro_look();
+  }
+#else
+  static_assert(!schedule::kRetroByHand, "the loop by hand is written for 32-bit ARM state");
+  return retro_look();
+#endif
 }
 auto sunshine() {
   return on_pixels(per_channel(Contrast(11)),
@@ -385,7 +399,7 @@ void full_look(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height
 extern "C" {
 
 void fx_apply_retro(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::retro_look(), pfx::kernel::retro);
+  pfx::full_look(src, dst, width, height, pfx::retro_full(), pfx::kernel::retro);
 }
 
 void fx_apply_sunshine(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {

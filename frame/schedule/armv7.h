@@ -109,6 +109,11 @@ constexpr bool kDownlightFused = true;
 // by pointer to the run's end (frame/frame.h), which keeps the source pointer off the stack: 78.1.
 constexpr bool kChainSumsInHalves = true;
 
+// Retro's full run on this core without NEON by a loop written by hand (looks/retro_by_hand.h):
+// the same rule with a fixed plan of the registers, the tables all within one base register's
+// reach and the conversion's weights held: 78.1 -> 70.1 instructions a pixel.
+constexpr bool kRetroByHand = true;
+
 // Downlight on a NEON core in the same two passes (looks/preset_chains.cpp), the faded colour
 // and the levels in one NEON loop, auto adjust's mapping and the rules after it in another: no
 // store, reload and unpacking between them (27.99 -> 24.91 instructions a pixel; 23.31 with the

@@ -68,6 +68,9 @@ constexpr bool kDownlightFused = false;
 // Only the scalar chains of armv7 read it (frame/schedule/armv7.h).
 constexpr bool kChainSumsInHalves = false;
 
+// Only 32-bit ARM's scalar retro reads it (frame/schedule/armv7.h).
+constexpr bool kRetroByHand = false;
+
 // No NEON kernels here: downlight's NEON passes are never taken.
 constexpr bool kDownlightFusedNeon = false;
 
