@@ -80,7 +80,18 @@ PFX_VBMI void permute_run(const Run& run, const Tables& tables) {
     for (; i + 16 <= run.n; i += 16)
       _mm512_storeu_si512(dst + i, tables(_mm512_loadu_si512(src + i)));
   } else {
+    // The mask is a third stream beside the pixels, read in short runs (a row of the region
+    // each) that the hardware prefetchers pick up late, so the lines of all three are asked for
+    // a few blocks ahead, within the run: exposure partial at 12 MP 6.5-7.2 -> 5.3-5.6 ms,
+    // 1.28-1.37x -> 1.10-1.12x its full variant; contrast partial 4.9-5.1 -> 4.8 ms (medians of
+    // calls interleaved with the build before).
+    constexpr size_t kAhead = 256;
     for (; i + 16 <= run.n; i += 16) {
+      if (i + kAhead < run.n) {
+        __builtin_prefetch(src + i + kAhead);
+        __builtin_prefetch(mask + i + kAhead);
+        __builtin_prefetch(dst + i + kAhead, 1);
+      }
       const __m512i x = _mm512_loadu_si512(src + i);
       const __mmask16 selected =
           _mm_cmpeq_epi8_mask(_mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i)), one);

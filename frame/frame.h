@@ -14,6 +14,7 @@
 
 #include "frame/dispatch.h"
 #include "frame/kernel.h"
+#include "frame/schedule.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -106,10 +107,38 @@ inline void map_selected_loop(const uint32_t* src, const uint8_t* mask, uint32_t
   }
 }
 
+// Asks for the cache lines of n pixels of a masked run ahead of the loop that works them: the
+// source's and the mask's to read, the destination's to write.
+inline void prefetch_masked_run(const uint32_t* src, const uint8_t* mask, const uint32_t* dst,
+                                size_t n) {
+  for (size_t k = 0; k < n; k += 16) {
+    __builtin_prefetch(src + k);
+    __builtin_prefetch(dst + k, 1);
+  }
+  for (size_t k = 0; k < n; k += 64) __builtin_prefetch(mask + k);
+}
+
+// map_selected_loop in the schedule's pieces (schedule::kMaskedRunStep), each piece's lines
+// asked for while the one before it is worked.
 template <class Rule>
 inline void map_selected_pixels(const uint32_t* src, const uint8_t* mask, uint32_t* dst, size_t n,
                                 const Rule& rule) {
-  wide_vector_paths([&] { map_selected_loop(src, mask, dst, n, rule); });
+  wide_vector_paths([&] {
+    constexpr size_t step = schedule::kMaskedRunStep;
+    if constexpr (step == 0) {
+      map_selected_loop(src, mask, dst, n, rule);
+    } else {
+      for (size_t at = 0; at < n;) {
+        const size_t count = n - at < step ? n - at : step, next = at + count;
+        if (next < n) {
+          prefetch_masked_run(src + next, mask + next, dst + next,
+                              n - next < step ? n - next : step);
+        }
+        map_selected_loop(src + at, mask + at, dst + at, count, rule);
+        at = next;
+      }
+    }
+  });
 }
 
 // Whether every byte of a run is 0 (a row of a mask that selects nothing): eight at a time,

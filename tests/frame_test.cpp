@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frame/byte_lanes.h"
+#include "frame/simd_path.h"
 #include "photofx.h"
 #include "support/images.h"
 
@@ -46,6 +47,69 @@ TEST(PartialFrame, BoundsAndMaskSelectThePixels) {
       }
     }
   }
+}
+
+// Masked runs longer than the pieces the frame may work them in, cut at every offset around a
+// few hundred pixels, on every path: each partial variant must give its full variant's pixel
+// where the mask selects and the source elsewhere. Brightness edits inside the bounds only,
+// exposure every selected pixel of the image.
+TEST(PartialFrame, LongMaskedRunsMatchTheFullVariantOnEveryPath) {
+  constexpr int32_t kW = 1100, kH = 3;
+  const pfx::test::Pixels src = pfx::test::random_image(kW, kH, 7);
+  const pfx::test::Mask mask = pfx::test::random_mask(kW, kH, 8);
+  const size_t n = src.size();
+  using Full = void (*)(const uint32_t*, uint32_t*, int32_t, int32_t, int32_t);
+  using Partial = void (*)(const uint32_t*, const uint8_t*, uint32_t*, int32_t, int32_t, int32_t,
+                           int32_t, int32_t, int32_t, int32_t);
+  const struct {
+    const char* name;
+    Full full;
+    Partial partial;
+    bool within_bounds;
+  } kEffects[] = {
+      {"brightness", fx_control_brightness_all, fx_control_brightness, true},
+      {"exposure",
+       [](const uint32_t* s, uint32_t* d, int32_t w, int32_t h, int32_t level) {
+         fx_control_exposure_all(s, d, w, h, level);
+       },
+       [](const uint32_t* s, const uint8_t* m, uint32_t* d, int32_t w, int32_t h, int32_t level,
+          int32_t l, int32_t r, int32_t t,
+          int32_t b) { fx_control_exposure(s, m, d, w, h, level, l, r, t, b); },
+       false},
+  };
+  pfx::SimdPath paths[8];
+  const int count = pfx::available_simd_paths(paths);
+  for (int p = 0; p < count; ++p) {
+    pfx::force_simd_path(paths[p]);
+    for (const auto& e : kEffects) {
+      pfx::test::Pixels full(n);
+      e.full(src.data(), full.data(), kW, kH, 17);
+      for (const int32_t left : {0, 1, 15, 16, 17, 250}) {
+        for (const int32_t length : {1, 255, 256, 257, 511, 512, 513, 769, kW}) {
+          const int32_t right = left + length - 1 < kW ? left + length - 1 : kW - 1;
+          for (const int32_t top : {0, 1}) {
+            SCOPED_TRACE(testing::Message()
+                         << e.name << " on " << pfx::simd_path_name(paths[p]) << ", bounds " << left
+                         << "," << right << "," << top << "," << kH - 1);
+            pfx::test::Pixels dst(n, 0xDEADBEEFu);
+            e.partial(src.data(), mask.data(), dst.data(), kW, kH, 17, left, right, top, kH - 1);
+            size_t wrong = 0, first = n;
+            for (size_t i = 0; i < n; ++i) {
+              const int32_t x = static_cast<int32_t>(i % kW), y = static_cast<int32_t>(i / kW);
+              const bool inside = x >= left && x <= right && y >= top;
+              const bool edited = mask[i] == 1 && (inside || !e.within_bounds);
+              if (dst[i] != (edited ? full[i] : src[i])) {
+                ++wrong;
+                if (first == n) first = i;
+              }
+            }
+            EXPECT_EQ(wrong, 0u) << "first at pixel " << first;
+          }
+        }
+      }
+    }
+  }
+  pfx::force_simd_path(pfx::best_simd_path());
 }
 
 // Every pair of bytes in every lane, the other lanes holding other pairs, against the rule per

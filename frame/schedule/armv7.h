@@ -4,9 +4,14 @@
 // frame/schedule/x86_64.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pfx::schedule {
+
+// The compiled masked loops in pieces whose cache lines are asked for ahead (frame/frame.h); 0
+// runs them in one piece. Measured on x86-64 only, so no pieces here.
+constexpr size_t kMaskedRunStep = 0;
 
 // Scalar code: three table reads a pixel are fewer instructions than a rule's multiplies and
 // clamps; the NEON kernels work the rule out themselves.

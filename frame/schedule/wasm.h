@@ -3,9 +3,14 @@
 // and meanings as in frame/schedule/x86_64.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pfx::schedule {
+
+// The compiled masked loops in pieces whose cache lines are asked for ahead (frame/frame.h); 0
+// runs them in one piece. Measured on x86-64 only, so no pieces here.
+constexpr size_t kMaskedRunStep = 0;
 
 // As on the scalar targets.
 inline bool channel_tables() { return true; }

@@ -6,9 +6,18 @@
 // (frame/channel_map.cpp).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace pfx::schedule {
+
+// The compiled masked loops (frame/frame.h's map_selected_pixels) in pieces of this many pixels,
+// the cache lines of each piece asked for while the one before it is worked; 0 runs them in one
+// piece. Against a whole image the partial variants read a third stream, the mask, in short
+// runs, one per row of the region, which the hardware prefetchers follow late: brightness
+// partial at 12 MP 5.0-5.2 -> 4.6-4.9 ms, 1.38-1.47x -> 1.28-1.37x its full variant (medians of
+// calls interleaved with the build before).
+constexpr size_t kMaskedRunStep = 256;
 
 // True on the AVX-512 path of a CPU with byte permutes (frame/channel_map.cpp).
 bool byte_permutes();
