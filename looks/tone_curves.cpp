@@ -6,10 +6,10 @@
 // output levels squeeze 0..255 into low..high. They are the building blocks of the vintage look,
 // which runs them in place.
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "frame/channel_map.h"
 #include "frame/pixel.h"
@@ -84,7 +84,11 @@ double exp_of_positive(double y) {
   const double r = (y - k * kLn2High) - k * kLn2Low;
   double p = kInverseFactorials[12];
   for (size_t j = 12; j-- > 0;) p = p * r + kInverseFactorials[j];
-  return p * std::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
+  // 2^k built in the exponent's bits (a copy, since the wasm build's C++ library has no bit_cast).
+  const uint64_t bits = static_cast<uint64_t>(k + 1023) << 52;
+  double two_k;
+  std::memcpy(&two_k, &bits, sizeof two_k);
+  return p * two_k;
 }
 
 // Each n in 2..255 as a product of two smaller factors (its smallest prime and the rest), or 0
