@@ -27,6 +27,12 @@ std::string join(const std::vector<std::string>& words) {
   return s;
 }
 
+template <typename Four>
+std::string fields(const Four& f) {
+  return std::to_string(f.a) + "," + std::to_string(f.b) + "," + std::to_string(f.c) + "," +
+         std::to_string(f.d);
+}
+
 // Everything a parse gave, as text, to compare two parses.
 std::string describe(const std::string& err, const std::vector<Step>& steps) {
   std::string s = err;
@@ -36,8 +42,9 @@ std::string describe(const std::string& err, const std::vector<Step>& steps) {
       if (step.settings.given[k]) s += " " + std::to_string(step.settings.values[k]);
     }
     const fxcat::SelectionRequest& r = step.selection;
-    if (r.has_rect) s += " r" + std::to_string(r.rect.a + r.rect.b + r.rect.c + r.rect.d);
-    if (r.has_ellipse) s += " e" + std::to_string(r.ellipse.a + r.ellipse.d);
+    // Each field on its own: the fields are whatever the text said, so a sum may overflow.
+    if (r.has_rect) s += " r" + fields(r.rect);
+    if (r.has_ellipse) s += " e" + fields(r.ellipse);
     s += " m" + step.mask_path;
     for (const std::string& p : step.positional) s += " p" + p;
   }
