@@ -149,75 +149,86 @@ class NostalgiaByHand {
   nostalgia_by_hand::Tables t_;
 };
 
-// The registers: s and d the loop's pointers, t the base; ka .. kg the weights, k the
-// saturation's strength; w0 .. w3 the values. The run's end stays on the stack, read once a pixel
-// where the values are done. Alpha is read again from the source at the end.
+// One pixel: s and d step on by one. The registers: s and d the loop's pointers, t the base;
+// ka .. kg the weights, k the saturation's strength; w0 .. w3 the values. Alpha is read again
+// from the source at the end.
+// clang-format off
+#define PFX_NOSTALGIA_PIXEL                                                                        \
+  /* The pixel: blue and red in halves of one word (w1), green (w0). */                            \
+  "ldr    %[w0], [%[s]], #4\n\t"                                                                   \
+  "uxtb16 %[w1], %[w0]\n\t"                                                                        \
+  "ubfx   %[w0], %[w0], #8, #8\n\t"                                                                \
+  /* The brightness's Cr word (w2), its Cb word (w3), luma's place in the tables (w1). */          \
+  "smuad  %[w2], %[w1], %[kcr]\n\t"                                                                \
+  "smlabt %[w2], %[w0], %[kg], %[w2]\n\t"                                                          \
+  "ubfx   %[w2], %[w2], #8, #8\n\t"                                                                \
+  "ldr    %[w2], [%[t], %[w2], lsl #2]\n\t"                                                        \
+  "smuad  %[w3], %[w1], %[kcb]\n\t"                                                                \
+  "smlabb %[w3], %[w0], %[kgg], %[w3]\n\t"                                                         \
+  "ubfx   %[w3], %[w3], #8, #8\n\t"                                                                \
+  "add    %[w3], %[t], %[w3], lsl #2\n\t"                                                          \
+  "ldr    %[w3], [%[w3], #%c[cb12]]\n\t"                                                           \
+  "smuad  %[w1], %[w1], %[ky]\n\t"                                                                 \
+  "smlabb %[w1], %[w0], %[kg], %[w1]\n\t"                                                          \
+  "add    %[w1], %[t], %[w1], asr #8\n\t"                                                          \
+  /* Its run of rules: each channel's table at luma's place plus its term (green's is the          \
+     words' sum). */                                                                               \
+  "add    %[w0], %[w2], %[w3]\n\t"                                                                 \
+  "lsl    %[w0], %[w0], #%c[own]\n\t"                                                              \
+  "ldrb   %[w0], [%[w1], %[w0], asr #%c[green]]\n\t"                                               \
+  "ldrb   %[w2], [%[w1], %[w2], asr #%c[place]]\n\t"                                               \
+  "ldrb   %[w3], [%[w1], %[w3], asr #%c[place]]\n\t"                                               \
+  /* The saturation: grey (w1), then each channel's sum, the channel in its top half; blue and     \
+     red packed again (w2). */                                                                     \
+  "smulbb %[w1], %[w2], %[kgr]\n\t"                                                                \
+  "smlabt %[w1], %[w3], %[kgr], %[w1]\n\t"                                                         \
+  "smlabt %[w1], %[w0], %[kgg], %[w1]\n\t"                                                         \
+  "mla    %[w2], %[w2], %[k], %[w1]\n\t"                                                           \
+  "mla    %[w0], %[w0], %[k], %[w1]\n\t"                                                           \
+  "mla    %[w3], %[w3], %[k], %[w1]\n\t"                                                           \
+  "pkhtb  %[w2], %[w2], %[w3], asr #16\n\t"                                                        \
+  /* The temperature's Cr word (w1), Cb word (w3), luma's place in the clamp (w2). */              \
+  "smuad  %[w1], %[w2], %[kcr]\n\t"                                                                \
+  "smlatt %[w1], %[w0], %[kg], %[w1]\n\t"                                                          \
+  "ubfx   %[w1], %[w1], #8, #8\n\t"                                                                \
+  "add    %[w1], %[t], %[w1], lsl #2\n\t"                                                          \
+  "ldr    %[w1], [%[w1], #%c[cr13]]\n\t"                                                           \
+  "smuad  %[w3], %[w2], %[kcb]\n\t"                                                                \
+  "smlatb %[w3], %[w0], %[kgg], %[w3]\n\t"                                                         \
+  "ubfx   %[w3], %[w3], #8, #8\n\t"                                                                \
+  "add    %[w3], %[t], %[w3], lsl #2\n\t"                                                          \
+  "ldr    %[w3], [%[w3], #%c[cb13]]\n\t"                                                           \
+  "smuad  %[w2], %[w2], %[ky]\n\t"                                                                 \
+  "smlatb %[w2], %[w0], %[kg], %[w2]\n\t"                                                          \
+  "add    %[w2], %[t], %[w2], asr #8\n\t"                                                          \
+  /* The clamped channels. */                                                                      \
+  "add    %[w0], %[w1], %[w3]\n\t"                                                                 \
+  "lsl    %[w0], %[w0], #%c[own]\n\t"                                                              \
+  "ldrb   %[w0], [%[w2], %[w0], asr #%c[green]]\n\t"                                               \
+  "ldrb   %[w1], [%[w2], %[w1], asr #%c[place]]\n\t"                                               \
+  "ldrb   %[w3], [%[w2], %[w3], asr #%c[place]]\n\t"                                               \
+  /* The pixel again, with the source's alpha. */                                                  \
+  "ldrb   %[w2], [%[s], #-1]\n\t"                                                                  \
+  "orr    %[w3], %[w3], %[w0], lsl #8\n\t"                                                         \
+  "orr    %[w3], %[w3], %[w1], lsl #16\n\t"                                                        \
+  "orr    %[w3], %[w3], %[w2], lsl #24\n\t"                                                        \
+  "str    %[w3], [%[d]], #4\n\t"
+// clang-format on
+
+// The run's end stays on the stack, read where the values are done.
 inline void NostalgiaByHand::run(const uint32_t* src, uint32_t* dst, size_t n) const {
   if (n == 0) return;
   const uint32_t* const end = src + n;
   using namespace nostalgia_by_hand;
   uint32_t w0, w1, w2, w3;
   asm volatile(
-      "1:\n\t"
-      // The pixel: blue and red in halves of one word (w1), green (w0).
-      "ldr    %[w0], [%[s]], #4\n\t"
-      "uxtb16 %[w1], %[w0]\n\t"
-      "ubfx   %[w0], %[w0], #8, #8\n\t"
-      // The brightness's Cr word (w2), its Cb word (w3), luma's place in the tables (w1).
-      "smuad  %[w2], %[w1], %[kcr]\n\t"
-      "smlabt %[w2], %[w0], %[kg], %[w2]\n\t"
-      "ubfx   %[w2], %[w2], #8, #8\n\t"
-      "ldr    %[w2], [%[t], %[w2], lsl #2]\n\t"
-      "smuad  %[w3], %[w1], %[kcb]\n\t"
-      "smlabb %[w3], %[w0], %[kgg], %[w3]\n\t"
-      "ubfx   %[w3], %[w3], #8, #8\n\t"
-      "add    %[w3], %[t], %[w3], lsl #2\n\t"
-      "ldr    %[w3], [%[w3], #%c[cb12]]\n\t"
-      "smuad  %[w1], %[w1], %[ky]\n\t"
-      "smlabb %[w1], %[w0], %[kg], %[w1]\n\t"
-      "add    %[w1], %[t], %[w1], asr #8\n\t"
-      // Its run of rules: each channel's table at luma's place plus its term (green's is the
-      // words' sum).
-      "add    %[w0], %[w2], %[w3]\n\t"
-      "lsl    %[w0], %[w0], #%c[own]\n\t"
-      "ldrb   %[w0], [%[w1], %[w0], asr #%c[green]]\n\t"
-      "ldrb   %[w2], [%[w1], %[w2], asr #%c[place]]\n\t"
-      "ldrb   %[w3], [%[w1], %[w3], asr #%c[place]]\n\t"
-      // The saturation: grey (w1), then each channel's sum, the channel in its top half; blue and
-      // red packed again (w2).
-      "smulbb %[w1], %[w2], %[kgr]\n\t"
-      "smlabt %[w1], %[w3], %[kgr], %[w1]\n\t"
-      "smlabt %[w1], %[w0], %[kgg], %[w1]\n\t"
-      "mla    %[w2], %[w2], %[k], %[w1]\n\t"
-      "mla    %[w0], %[w0], %[k], %[w1]\n\t"
-      "mla    %[w3], %[w3], %[k], %[w1]\n\t"
-      "pkhtb  %[w2], %[w2], %[w3], asr #16\n\t"
-      // The temperature's Cr word (w1), Cb word (w3), luma's place in the clamp (w2).
-      "smuad  %[w1], %[w2], %[kcr]\n\t"
-      "smlatt %[w1], %[w0], %[kg], %[w1]\n\t"
-      "ubfx   %[w1], %[w1], #8, #8\n\t"
-      "add    %[w1], %[t], %[w1], lsl #2\n\t"
-      "ldr    %[w1], [%[w1], #%c[cr13]]\n\t"
-      "smuad  %[w3], %[w2], %[kcb]\n\t"
-      "smlatb %[w3], %[w0], %[kgg], %[w3]\n\t"
-      "ubfx   %[w3], %[w3], #8, #8\n\t"
-      "add    %[w3], %[t], %[w3], lsl #2\n\t"
-      "ldr    %[w3], [%[w3], #%c[cb13]]\n\t"
-      "smuad  %[w2], %[w2], %[ky]\n\t"
-      "smlatb %[w2], %[w0], %[kg], %[w2]\n\t"
-      "add    %[w2], %[t], %[w2], asr #8\n\t"
-      // The clamped channels.
-      "add    %[w0], %[w1], %[w3]\n\t"
-      "lsl    %[w0], %[w0], #%c[own]\n\t"
-      "ldrb   %[w0], [%[w2], %[w0], asr #%c[green]]\n\t"
-      "ldrb   %[w1], [%[w2], %[w1], asr #%c[place]]\n\t"
-      "ldrb   %[w3], [%[w2], %[w3], asr #%c[place]]\n\t"
-      // The pixel again, with the source's alpha.
-      "ldrb   %[w2], [%[s], #-1]\n\t"
-      "orr    %[w3], %[w3], %[w0], lsl #8\n\t"
-      "orr    %[w3], %[w3], %[w1], lsl #16\n\t"
-      "orr    %[w3], %[w3], %[w2], lsl #24\n\t"
-      "str    %[w3], [%[d]], #4\n\t"
+      // Two pixels a turn, so the end is read from the stack once for two; a run of odd length
+      // enters at the second.
+      "ldr    %[w0], %[e]\n\t"
+      "sub    %[w0], %[w0], %[s]\n\t"
+      "tst    %[w0], #4\n\t"
+      "bne    2f\n\t"
+      "1:\n\t" PFX_NOSTALGIA_PIXEL "2:\n\t" PFX_NOSTALGIA_PIXEL
       "ldr    %[w0], %[e]\n\t"
       "cmp    %[s], %[w0]\n\t"
       "bne    1b\n\t"
@@ -229,6 +240,7 @@ inline void NostalgiaByHand::run(const uint32_t* src, uint32_t* dst, size_t n) c
         [place] "i"(kGreenBits)
       : "cc", "memory");
 }
+#undef PFX_NOSTALGIA_PIXEL
 
 }  // namespace pfx
 
