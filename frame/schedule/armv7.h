@@ -122,7 +122,7 @@ constexpr bool kRetroByHand = true;
 // Nostalgia's full run on this core without NEON by a loop written by hand
 // (looks/nostalgia_by_hand.h): blue and red in halves of one word through both conversions, the
 // weights held, the tables within one base register's reach and the closing clamps read from a
-// table: 70.1 -> 53.1 instructions a pixel.
+// table, two pixels a turn: 70.1 -> 51.6 instructions a pixel.
 constexpr bool kNostalgiaByHand = true;
 
 // Downlight on a NEON core in the same two passes (looks/preset_chains.cpp), the faded colour
