@@ -75,7 +75,8 @@ struct Tables {
 constexpr int32_t at(size_t offset) {
   return static_cast<int32_t>(offset) - static_cast<int32_t>(offsetof(Tables, cr12));
 }
-static_assert(at(offsetof(Tables, cb13)) + 1020 < 4096);
+// The other word tables' places are the offsets of their loads (at most 4095).
+static_assert(at(offsetof(Tables, cb13)) < 4096);
 
 struct Place {
   int32_t r, g, b;
