@@ -33,6 +33,7 @@
 #include "frame/schedule.h"
 #include "looks/channel_tables.h"
 #include "looks/kernels.h"
+#include "looks/nostalgia_by_hand.h"
 #include "looks/retro_by_hand.h"
 #include "photofx.h"
 
@@ -197,6 +198,20 @@ auto bluewash() {
 auto nostalgia() {
   return on_pixels(chroma_then(Brightness(12), Fade(50), Exposure(11)), desaturation<7>(),
                    chroma_last(Temperature(13)));
+}
+// Nostalgia's full run: on a core without NEON by a loop written by hand where the schedule says
+// so.
+auto nostalgia_full() {
+#if PFX_NOSTALGIA_BY_HAND
+  if constexpr (schedule::kNostalgiaByHand) {
+    return NostalgiaByHand();
+  } else {
+    return nostalgia();
+  }
+#else
+  static_assert(!schedule::kNostalgiaByHand, "the loop by hand is written for 32-bit ARM state");
+  return nostalgia();
+#endif
 }
 auto yellowglow() {
   return on_pixels(per_channel(Fade(50)), chroma_then(Temperature(12), Exposure(13)),
@@ -421,7 +436,7 @@ void fx_apply_bluewash(const uint32_t* src, uint32_t* dst, int32_t width, int32_
 }
 
 void fx_apply_nostalgia(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {
-  pfx::full_look(src, dst, width, height, pfx::nostalgia(), pfx::kernel::nostalgia);
+  pfx::full_look(src, dst, width, height, pfx::nostalgia_full(), pfx::kernel::nostalgia);
 }
 
 void fx_apply_yellowglow(const uint32_t* src, uint32_t* dst, int32_t width, int32_t height) {

@@ -93,6 +93,9 @@ constexpr bool kChainSumsInHalves = false;
 // Only 32-bit ARM's scalar retro reads it (frame/schedule/armv7.h).
 constexpr bool kRetroByHand = false;
 
+// Only 32-bit ARM's scalar nostalgia reads it (frame/schedule/armv7.h).
+constexpr bool kNostalgiaByHand = false;
+
 // Downlight on a NEON core in the same two passes (looks/preset_chains.cpp), the faded colour
 // and the levels in one NEON loop, auto adjust's mapping and the rules after it in another: no
 // store, reload and unpacking between them (28.29 -> 24.28 instructions a pixel; 24.14 with the

@@ -119,6 +119,12 @@ constexpr bool kChainSumsInHalves = true;
 // reach and the conversion's weights held: 78.1 -> 70.1 instructions a pixel.
 constexpr bool kRetroByHand = true;
 
+// Nostalgia's full run on this core without NEON by a loop written by hand
+// (looks/nostalgia_by_hand.h): blue and red in halves of one word through both conversions, the
+// weights held, the tables within one base register's reach and the closing clamps read from a
+// table, two pixels a turn: 70.1 -> 51.6 instructions a pixel.
+constexpr bool kNostalgiaByHand = true;
+
 // Downlight on a NEON core in the same two passes (looks/preset_chains.cpp), the faded colour
 // and the levels in one NEON loop, auto adjust's mapping and the rules after it in another: no
 // store, reload and unpacking between them (27.99 -> 24.91 instructions a pixel; 23.31 with the

@@ -72,6 +72,9 @@ constexpr bool kChainSumsInHalves = false;
 // Only 32-bit ARM's scalar retro reads it (frame/schedule/armv7.h).
 constexpr bool kRetroByHand = false;
 
+// Only 32-bit ARM's scalar nostalgia reads it (frame/schedule/armv7.h).
+constexpr bool kNostalgiaByHand = false;
+
 // No NEON kernels here: downlight's NEON passes are never taken.
 constexpr bool kDownlightFusedNeon = false;
 
