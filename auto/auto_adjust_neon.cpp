@@ -391,6 +391,37 @@ size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uin
 }
 #endif
 
+// The gain table's long runs: two stores of eight words a step, where the compiler's fill stores
+// four words with a count of its own and finishes a run one word at a time.
+uint32_t fill_words_ahead(uint32_t* words, uint32_t n, uint32_t v) {
+  const uint32_t* const end = words + n;
+#ifdef __aarch64__
+  asm volatile(
+      "dup v16.4s, %w[v]\n"
+      "1:\n\t"
+      "stp q16, q16, [%[p]], #32\n\t"
+      "stp q16, q16, [%[p]], #32\n\t"
+      "cmp %[p], %[end]\n\t"
+      "b.lo 1b"
+      : [p] "+r"(words)
+      : [v] "r"(v), [end] "r"(end)
+      : "cc", "memory", "v16");
+#elif defined(__arm__)
+  asm volatile(
+      "vdup.32 q8, %[v]\n\t"
+      "vmov q9, q8\n"
+      "1:\n\t"
+      "vst1.32 {d16-d19}, [%[p]]!\n\t"
+      "vst1.32 {d16-d19}, [%[p]]!\n\t"
+      "cmp %[p], %[end]\n\t"
+      "blo 1b"
+      : [p] "+r"(words)
+      : [v] "r"(v), [end] "r"(end)
+      : "cc", "memory", "d16", "d17", "d18", "d19");
+#endif
+  return n;
+}
+
 size_t map_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
   return auto_adjust::map_gained(src, dst, n, words, auto_adjust::Unchanged());
 }

@@ -67,6 +67,10 @@ PFX_NEON_KERNEL(size_t count_levels_keeping(const uint32_t*, size_t, uint32_t[kL
                                             uint32_t*, uint32_t*))
 PFX_NEON_KERNEL(size_t map_kept_by_words(const uint32_t*, uint32_t*, size_t, const uint32_t*))
 
+// Sets the n > 0 words at p to v (p, n and v in that order), sixteen words a step: it may set up
+// to 15 words after them.
+PFX_NEON_KERNEL(uint32_t fill_words_ahead(uint32_t*, uint32_t, uint32_t))
+
 }  // namespace neon
 
 // The same in AVX2, on the AVX2 and AVX-512 paths (auto_adjust_avx2.cpp).

@@ -84,6 +84,15 @@ TEST(AutoAdjustGain, LevelsAndFullScaleGainsFollowTheirRules) {
     ASSERT_EQ(pfx::level_of(y), ((y20 / 255) * 100) >> 20) << y;
   }
   EXPECT_EQ(pfx::level_of(pfx::kLargestLuma), 100);
+  // Where each curve sample's half lumas start, from one walk up the even lumas.
+  int32_t sample = 0;
+  for (uint32_t h = 0; h < pfx::kHalfLumas; ++h) {
+    for (; sample <= pfx::level_of(2 * h) >> 1; ++sample) {
+      ASSERT_EQ(pfx::kFirstHalfLumaOfSample[static_cast<size_t>(sample)], h) << sample;
+    }
+  }
+  ASSERT_EQ(sample, pfx::kCurveSamples);
+  EXPECT_EQ(pfx::kFirstHalfLumaOfSample.back(), pfx::kHalfLumas);
   for (uint32_t c = 0; c < 256; ++c) {
     ASSERT_EQ(pfx::kFullScaleGain[c], 0xFF00000u / (c * 1024 + 1)) << c;
     if (c > 0) {
@@ -135,7 +144,10 @@ TEST_P(AutoAdjustPaths, TablePassesMatchTheDividingOnesAtEveryRemainder) {
 // 0) and random ones.
 TEST_P(AutoAdjustPaths, GainTableFollowsItsRule) {
   std::mt19937 rng(5);
-  std::vector<uint32_t> gain(pfx::kHalfLumas), words(pfx::kHalfLumas);
+  // The words' fill may pass the table by kWordsSlack entries, and no further.
+  constexpr uint32_t kGuard = 0x5A5A5A5Au;
+  std::vector<uint32_t> gain(pfx::kHalfLumas),
+      words(pfx::kHalfLumas + pfx::kWordsSlack + 1, kGuard);
   std::vector<pfx::GainPair> pairs(pfx::kHalfLumas);
   for (const uint32_t most : {0u, 1u << 20, 1u << 28, 534773761u}) {
     uint32_t new_luma[pfx::kCurveSamples];
@@ -150,6 +162,7 @@ TEST_P(AutoAdjustPaths, GainTableFollowsItsRule) {
       ASSERT_EQ(words[y / 2], pfx::gain_word(want)) << y << " below " << most;
       ASSERT_TRUE(pairs[y / 2] == pfx::gain_pair(want)) << y << " below " << most;
     }
+    ASSERT_EQ(words.back(), kGuard) << most;
   }
 }
 
