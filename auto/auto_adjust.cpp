@@ -32,6 +32,9 @@
 #if defined(__ARM_FEATURE_SIMD32)
 #include <arm_acle.h>
 #endif
+#if defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include "frame/dispatch.h"
 #include "frame/frame.h"
@@ -545,8 +548,11 @@ class ChannelLimits {
   uint32_t t_ = 0;
 };
 
-// On the NEON path a run goes out in stores of eight words, the last of which may write up to
-// kWordsSlack entries past the run: the entries after it are written later in any case.
+// With Ahead (the NEON path) a run goes out in stores of sixteen words, the last of which may
+// write up to kWordsSlack entries past the run: the entries after it are written later in any
+// case. AArch64 does it in place; 32-bit ARM calls its NEON kernel, the library being built for
+// cores without NEON.
+template <bool Ahead>
 struct GainWords {
   using Entry = uint32_t;
   void start(uint32_t q) { limits.start(q); }
@@ -554,15 +560,24 @@ struct GainWords {
     const uint32_t t = limits(q);
     return q > kLargestLuma ? 0 : t << 24 | split_gain(q);
   }
-  void fill(uint32_t* p, uint32_t n, uint32_t v) const {
-    if (ahead) {
-      neon::fill_words_ahead(p, n, v);
-    } else {
+  static void fill(uint32_t* p, uint32_t n, uint32_t v) {
+    if constexpr (!Ahead) {
       fill_words(p, n, v);
+    } else {
+#if defined(__aarch64__)
+      const uint32x4_t x = vdupq_n_u32(v);
+      for (const uint32_t* const end = p + n; p < end; p += 16) {
+        vst1q_u32(p, x);
+        vst1q_u32(p + 4, x);
+        vst1q_u32(p + 8, x);
+        vst1q_u32(p + 12, x);
+      }
+#else
+      neon::fill_words_ahead(p, n, v);
+#endif
     }
   }
   ChannelLimits limits;
-  bool ahead = neon_kernels();
 };
 
 struct GainPairs {
@@ -593,39 +608,34 @@ void gain_table_loop(const uint32_t new_luma[kCurveSamples], typename Form::Entr
     for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = form(divided(num, y));
     if (y >= end) continue;
     // From here on num < y (y - 1), so the quotient q is below y - 1 and the remainder
-    // num - q y moves by -q, within (-y, y): at most one correction per step. A quotient holds
-    // for r / q more lumas after y; where that run is long, one division finds its end and the
-    // run is filled without the steps.
+    // num - q y moves by -q, within (-y, y): at most one correction per step.
     uint32_t q = divided(num, y);
     Entry w = form(q);
     int32_t r = static_cast<int32_t>(num - q * y);
-    while (y < end) {
-      // Steps while the runs are short, in a loop of their own: a step is the most common case.
-      for (; y < end && r < kLongRun * static_cast<int32_t>(q); ++y) {
-        gain[y] = w;
-        r -= static_cast<int32_t>(q);
-        if (r < 0) {
-          --q;
-          r += static_cast<int32_t>(y + 1);
-          w = form(q);
-        }
-      }
-      if (y >= end) break;
-      if (q == 0) {  // and so it stays
-        form.fill(gain + y, end - y, w);
-        break;
-      }
-      const auto uq = static_cast<int32_t>(q);
-      const uint32_t last = std::min(y + divided(static_cast<uint32_t>(r), q), end - 1);
-      r -= uq * static_cast<int32_t>(last + 1 - y);
-      form.fill(gain + y, last + 1 - y, w);
-      y = last + 1;
+    // Steps while the runs are short, in a loop of their own: a step is the most common case.
+    for (; y < end && r < kLongRun * static_cast<int32_t>(q); ++y) {
+      gain[y] = w;
+      r -= static_cast<int32_t>(q);
       if (r < 0) {
         --q;
-        r += static_cast<int32_t>(y);
+        r += static_cast<int32_t>(y + 1);
         w = form(q);
       }
     }
+    if (y >= end) continue;
+    // A quotient q holds for about y^2 / num lumas, more with every run: from the first long one
+    // on, each run is found by one division, y .. y + r / q, and filled whole. Past it the
+    // remainder by q - 1 is r - q n + y, in (0, y) since q < y - 1.
+    auto ur = static_cast<uint32_t>(r);
+    for (; q > 0; --q) {
+      const uint32_t n = divided(ur, q) + 1;
+      if (n >= end - y) break;
+      form.fill(gain + y, n, w);
+      y += n;
+      ur = ur - q * n + y;
+      w = form(q - 1);
+    }
+    form.fill(gain + y, end - y, w);  // the rest holds q, or 0 from there on
   }
 }
 
@@ -637,7 +647,17 @@ void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
 }
 
 void build_gain_words(const uint32_t new_luma[kCurveSamples], uint32_t* words) {
-  vector_paths([&] { gain_table_loop(new_luma, words, GainWords()); });
+#if defined(__aarch64__)
+  gain_table_loop(new_luma, words, GainWords<true>());
+#else
+#if defined(PFX_NEON_KERNELS)
+  if (neon_kernels()) {
+    vector_paths([&] { gain_table_loop(new_luma, words, GainWords<true>()); });
+    return;
+  }
+#endif
+  vector_paths([&] { gain_table_loop(new_luma, words, GainWords<false>()); });
+#endif
 }
 
 void build_gain_pairs(const uint32_t new_luma[kCurveSamples], GainPair* pairs) {
