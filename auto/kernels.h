@@ -13,7 +13,7 @@ namespace pfx {
 
 constexpr int32_t kLightnessLevels = 101;  // lightness levels 0..100
 
-// The counting kernels' histogram of level pairs: one increment for two neighbouring pixels,
+// The counting kernels' histogram of level pairs: one increment for two pixels of a step,
 // at index[i] (first level x kLightnessLevels + second, plus the copy's offset), four at a time.
 // These two are static so that each kernel's file compiles its own copy with its own
 // instructions: one copy shared by the linker could hand AVX-512 or NEON code to a plain caller.
