@@ -534,18 +534,27 @@ struct Quotients {
 };
 
 // The largest channel in range (channel_limit) of the quotients of one curve sample, which never
-// rise from one luma to the next: it only grows, so it is stepped up from where it stood rather
-// than found by a division per quotient (at most 255 steps for a sample).
+// rise from one luma to the next: it only grows, and only once the quotient falls to the largest
+// that the next channel up leaves in range, which one division finds when it grows. The test per
+// quotient is one comparison.
 class ChannelLimits {
  public:
-  void start(uint32_t q) { t_ = q <= kLargestLuma / 255 ? 255 : divided(kLargestLuma, q); }
+  void start(uint32_t q) {
+    t_ = q <= kLargestLuma / 255 ? 255 : divided(kLargestLuma, q);
+    next_ = rise_at(t_);
+  }
   uint32_t operator()(uint32_t q) {
-    while (t_ < 255 && (t_ + 1) * q <= kLargestLuma) ++t_;
+    if (q <= next_) [[unlikely]] {
+      while (t_ < 255 && (t_ + 1) * q <= kLargestLuma) ++t_;
+      next_ = rise_at(t_);
+    }
     return t_;
   }
 
  private:
-  uint32_t t_ = 0;
+  // The largest quotient that leaves channel t + 1 in range (none past 255).
+  static uint32_t rise_at(uint32_t t) { return t < 255 ? divided(kLargestLuma, t + 1) : 0; }
+  uint32_t t_ = 0, next_ = 0;
 };
 
 // With Ahead (the NEON path) a run goes out in stores of sixteen words, the last of which may
@@ -566,12 +575,14 @@ struct GainWords {
     } else {
 #if defined(__aarch64__)
       const uint32x4_t x = vdupq_n_u32(v);
-      for (const uint32_t* const end = p + n; p < end; p += 16) {
+      const uint32_t* const end = p + n;
+      do {  // n > 0
         vst1q_u32(p, x);
         vst1q_u32(p + 4, x);
         vst1q_u32(p + 8, x);
         vst1q_u32(p + 12, x);
-      }
+        p += 16;
+      } while (p < end);
 #else
       neon::fill_words_ahead(p, n, v);
 #endif
