@@ -32,6 +32,9 @@
 #if defined(__ARM_FEATURE_SIMD32)
 #include <arm_acle.h>
 #endif
+#if defined(__aarch64__)
+#include <arm_neon.h>
+#endif
 
 #include "frame/dispatch.h"
 #include "frame/frame.h"
@@ -217,6 +220,40 @@ void count_levels(const uint32_t* src, size_t n, uint32_t count[kLevels], uint32
   count_levels_worked_out(src, n, count, scratch);
 }
 
+// num / y. ARMv7 without a divider calls a library routine of some forty instructions for it
+// (a 64-bit one loops over the bits), where its floating-point unit divides doubles in one: both
+// operands below 2^53 are exact as doubles, and rounding moves the quotient by at most
+// (num / y) 2^-53, less than the 1 / y by which a quotient short of an integer falls below it, so
+// its truncation is the integer quotient.
+#if defined(__arm__) && !defined(__ARM_FEATURE_IDIV) && defined(__ARM_FP) && (__ARM_FP & 8)
+constexpr bool kDividesByFloat = true;
+#else
+constexpr bool kDividesByFloat = false;
+#endif
+
+inline uint32_t divided(uint32_t num, uint32_t y) {
+  if constexpr (kDividesByFloat) {
+    return static_cast<uint32_t>(static_cast<double>(num) / static_cast<double>(y));
+  }
+  return num / y;
+}
+
+// The same for the curve's quotients, whose operands pass 32 bits on large images but stay below
+// 2^53 (at most 101 levels of 2^38 each) and are never negative, and whose quotients stay below
+// 2^32. Each operand goes to a double as its two halves: the library converts a 64-bit integer in
+// a call.
+inline int64_t quotient_of(int64_t num, int64_t y) {
+  if constexpr (kDividesByFloat) {
+    const auto exact = [](int64_t v) {
+      const auto u = static_cast<uint64_t>(v);
+      return static_cast<double>(static_cast<uint32_t>(u >> 32)) * 4294967296.0 +
+             static_cast<double>(static_cast<uint32_t>(u));
+    };
+    return static_cast<uint32_t>(exact(num) / exact(y));
+  }
+  return num / y;
+}
+
 Histogram histogram_of(const uint32_t count[kLevels]) {
   Histogram h{};
   for (int32_t l = 1; l < kLevels; ++l) {
@@ -241,7 +278,7 @@ Histogram measure(const uint32_t* src, size_t n, uint32_t* scratch) {
 // past 1024. With a weight of at least 300 the divisor (w + W) >> 6 is therefore at least 4.
 void build_curve(const Histogram& h, int64_t pixels, const Params& p,
                  int32_t samples[kCurveSamples]) {
-  const int64_t share = ((h.bright * 1024 / pixels) * 100) / 1024;
+  const int64_t share = (quotient_of(h.bright * 1024, pixels) * 100) / 1024;
   const int64_t weight = share < p.threshold ? p.weight1 : p.weight2;
   const int64_t uniform = (pixels >> 8) * weight;
   const int64_t fullest = log_e_FIX_new(static_cast<int32_t>(h.largest + 2048)) >> 5;
@@ -250,8 +287,8 @@ void build_curve(const Histogram& h, int64_t pixels, const Params& p,
   int64_t total = 0;
   for (int32_t i = 0; i < kLevels; ++i) {
     const int64_t a = log_e_FIX_new(static_cast<int32_t>(h.count[i] + 1024));
-    const int64_t w = 1024 - (a * 32) / fullest;
-    const int64_t f = 1024 / ((w + weight) >> 6);
+    const int64_t w = 1024 - quotient_of(a * 32, fullest);
+    const int64_t f = quotient_of(1024, (w + weight) >> 6);
     weighted[i] = ((w * h.count[i] + uniform) * f) >> 10;
     total += weighted[i];
   }
@@ -262,7 +299,7 @@ void build_curve(const Histogram& h, int64_t pixels, const Params& p,
   int32_t curve[kLevels];
   for (int32_t i = 0; i < kLevels; ++i) {
     running += weighted[i];
-    curve[i] = static_cast<int32_t>((p.cutoff * (running / unit) + 512) >> 10);
+    curve[i] = static_cast<int32_t>((p.cutoff * quotient_of(running, unit) + 512) >> 10);
   }
   for (int32_t k = 0; k < kCurveSamples; ++k) samples[k] = 16 * curve[2 * k];
 }
@@ -324,28 +361,15 @@ void map_by_division(const uint32_t* src, uint32_t* dst, size_t n,
   }
 }
 
-// The first luma whose curve sample is k or later (kLumas past the last sample).
-constexpr uint32_t first_luma_of_sample(int32_t k) {
-  uint32_t lo = 0, hi = kLumas;  // the answer lies in lo..hi
-  while (lo < hi) {
-    const uint32_t mid = lo + (hi - lo) / 2;
-    if (level_of(mid) >> 1 >= k) {
-      hi = mid;
-    } else {
-      lo = mid + 1;
-    }
-  }
-  return lo;
-}
-
 // The table costs 4 bytes per even luma; below this many pixels it would cost more than the 8
 // bytes per pixel the two planes of the first design took, and dividing is cheap anyway.
 constexpr int64_t kGainTableBytes = int64_t{kHalfLumas} * 4;
 constexpr int64_t kMinPixelsForTable = (kGainTableBytes + 7) / 8;
 // Room for a pair of words per entry where the plain mapping takes them.
 constexpr size_t kEntryBytes = schedule::kGainPairs ? 8 : 4;
-// The table's words, whatever its form; gain_table_start() keeps the curve's new lumas after them.
-constexpr uint32_t kTableWords = kHalfLumas * kEntryBytes / 4;
+// The table's words, whatever its form, with room for the words its NEON fill writes past it;
+// gain_table_start() keeps the curve's new lumas after them.
+constexpr uint32_t kTableWords = kHalfLumas * kEntryBytes / 4 + kWordsSlack;
 static_assert(kHalfLumas >= kPairsOffset + 2 * kPairs,
               "the table doubles as the histogram's scratch");
 
@@ -391,7 +415,7 @@ int32_t process(const uint32_t* src, uint32_t* dst, int32_t width, int32_t heigh
   const size_t count = static_cast<size_t>(n);
   // The table's memory is the histogram's scratch until the table is built.
   uint32_t* gain = nullptr;
-  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kHalfLumas, kEntryBytes));
+  if (n >= kMinPixelsForTable) gain = static_cast<uint32_t*>(fx_malloc(kTableWords, 4));
   if (gain != nullptr && neon_kernels()) {
     process_by_words(src, dst, count, params, gain);
     fx_free(gain);
@@ -472,18 +496,6 @@ namespace {
 // Runs of one quotient at least this long are filled after one division.
 constexpr int32_t kLongRun = schedule::kLongGainRun;
 
-// num / y. ARMv7 without a divider calls a library routine of some forty instructions for it,
-// where its floating-point unit divides doubles in one: both operands are exact as doubles, and
-// rounding moves the quotient by at most (num / y) 2^-53, less than the 1 / y by which a quotient
-// short of an integer falls below it, so its truncation is the integer quotient.
-inline uint32_t divided(uint32_t num, uint32_t y) {
-#if defined(__arm__) && !defined(__ARM_FEATURE_IDIV) && defined(__ARM_FP) && (__ARM_FP & 8)
-  return static_cast<uint32_t>(static_cast<double>(num) / static_cast<double>(y));
-#else
-  return num / y;
-#endif
-}
-
 template <class Entry>
 void fill_words(Entry* p, uint32_t n, Entry v) {
   uint32_t i = 0;
@@ -518,29 +530,63 @@ struct Quotients {
   using Entry = uint32_t;
   void start(uint32_t) {}
   uint32_t operator()(uint32_t q) const { return q; }
+  static void fill(uint32_t* p, uint32_t n, uint32_t v) { fill_words(p, n, v); }
 };
 
 // The largest channel in range (channel_limit) of the quotients of one curve sample, which never
-// rise from one luma to the next: it only grows, so it is stepped up from where it stood rather
-// than found by a division per quotient (at most 255 steps for a sample).
+// rise from one luma to the next: it only grows, and only once the quotient falls to the largest
+// that the next channel up leaves in range, which one division finds when it grows. The test per
+// quotient is one comparison.
 class ChannelLimits {
  public:
-  void start(uint32_t q) { t_ = channel_limit(q); }
+  void start(uint32_t q) {
+    t_ = q <= kLargestLuma / 255 ? 255 : divided(kLargestLuma, q);
+    next_ = rise_at(t_);
+  }
   uint32_t operator()(uint32_t q) {
-    while (t_ < 255 && (t_ + 1) * q <= kLargestLuma) ++t_;
+    if (q <= next_) [[unlikely]] {
+      while (t_ < 255 && (t_ + 1) * q <= kLargestLuma) ++t_;
+      next_ = rise_at(t_);
+    }
     return t_;
   }
 
  private:
-  uint32_t t_ = 0;
+  // The largest quotient that leaves channel t + 1 in range (none past 255).
+  static uint32_t rise_at(uint32_t t) { return t < 255 ? divided(kLargestLuma, t + 1) : 0; }
+  uint32_t t_ = 0, next_ = 0;
 };
 
+// With Ahead (the NEON path) a run goes out in stores of sixteen words, the last of which may
+// write up to kWordsSlack entries past the run: the entries after it are written later in any
+// case. AArch64 does it in place; 32-bit ARM calls its NEON kernel, the library being built for
+// cores without NEON.
+template <bool Ahead>
 struct GainWords {
   using Entry = uint32_t;
   void start(uint32_t q) { limits.start(q); }
   uint32_t operator()(uint32_t q) {
     const uint32_t t = limits(q);
     return q > kLargestLuma ? 0 : t << 24 | split_gain(q);
+  }
+  static void fill(uint32_t* p, uint32_t n, uint32_t v) {
+    if constexpr (!Ahead) {
+      fill_words(p, n, v);
+    } else {
+#if defined(__aarch64__)
+      const uint32x4_t x = vdupq_n_u32(v);
+      const uint32_t* const end = p + n;
+      do {  // n > 0
+        vst1q_u32(p, x);
+        vst1q_u32(p + 4, x);
+        vst1q_u32(p + 8, x);
+        vst1q_u32(p + 12, x);
+        p += 16;
+      } while (p < end);
+#else
+      neon::fill_words_ahead(p, n, v);
+#endif
+    }
   }
   ChannelLimits limits;
 };
@@ -549,6 +595,7 @@ struct GainPairs {
   using Entry = GainPair;
   void start(uint32_t q) { limits.start(q); }
   GainPair operator()(uint32_t q) { return gain_pair(q, limits(q)); }
+  static void fill(GainPair* p, uint32_t n, GainPair v) { fill_words(p, n, v); }
   ChannelLimits limits;
 };
 
@@ -563,8 +610,8 @@ void gain_table_loop(const uint32_t new_luma[kCurveSamples], typename Form::Entr
   for (uint32_t y = 0; y < kDarkHalf; ++y) gain[y] = unit;
   for (int32_t k = 0; k < kCurveSamples; ++k) {
     const uint32_t num = new_luma[k] / 2;
-    uint32_t y = (first_luma_of_sample(k) + 1) / 2;
-    const uint32_t end = (first_luma_of_sample(k + 1) + 1) / 2;
+    uint32_t y = kFirstHalfLumaOfSample[k];
+    const uint32_t end = kFirstHalfLumaOfSample[k + 1];
     if (y < kDarkHalf) y = kDarkHalf;
     if (y >= end) continue;
     form.start(divided(num, y));
@@ -572,39 +619,34 @@ void gain_table_loop(const uint32_t new_luma[kCurveSamples], typename Form::Entr
     for (; y < end && uint64_t{y} * (y - 1) <= num; ++y) gain[y] = form(divided(num, y));
     if (y >= end) continue;
     // From here on num < y (y - 1), so the quotient q is below y - 1 and the remainder
-    // num - q y moves by -q, within (-y, y): at most one correction per step. A quotient holds
-    // for r / q more lumas after y; where that run is long, one division finds its end and the
-    // run is filled without the steps.
+    // num - q y moves by -q, within (-y, y): at most one correction per step.
     uint32_t q = divided(num, y);
     Entry w = form(q);
     int32_t r = static_cast<int32_t>(num - q * y);
-    while (y < end) {
-      // Steps while the runs are short, in a loop of their own: a step is the most common case.
-      for (; y < end && r < kLongRun * static_cast<int32_t>(q); ++y) {
-        gain[y] = w;
-        r -= static_cast<int32_t>(q);
-        if (r < 0) {
-          --q;
-          r += static_cast<int32_t>(y + 1);
-          w = form(q);
-        }
-      }
-      if (y >= end) break;
-      if (q == 0) {  // and so it stays
-        fill_words(gain + y, end - y, w);
-        break;
-      }
-      const auto uq = static_cast<int32_t>(q);
-      const uint32_t last = std::min(y + divided(static_cast<uint32_t>(r), q), end - 1);
-      r -= uq * static_cast<int32_t>(last + 1 - y);
-      fill_words(gain + y, last + 1 - y, w);
-      y = last + 1;
+    // Steps while the runs are short, in a loop of their own: a step is the most common case.
+    for (; y < end && r < kLongRun * static_cast<int32_t>(q); ++y) {
+      gain[y] = w;
+      r -= static_cast<int32_t>(q);
       if (r < 0) {
         --q;
-        r += static_cast<int32_t>(y);
+        r += static_cast<int32_t>(y + 1);
         w = form(q);
       }
     }
+    if (y >= end) continue;
+    // A quotient q holds for about y^2 / num lumas, more with every run: from the first long one
+    // on, each run is found by one division, y .. y + r / q, and filled whole. Past it the
+    // remainder by q - 1 is r - q n + y, in (0, y) since q < y - 1.
+    auto ur = static_cast<uint32_t>(r);
+    for (; q > 0; --q) {
+      const uint32_t n = divided(ur, q) + 1;
+      if (n >= end - y) break;
+      form.fill(gain + y, n, w);
+      y += n;
+      ur = ur - q * n + y;
+      w = form(q - 1);
+    }
+    form.fill(gain + y, end - y, w);  // the rest holds q, or 0 from there on
   }
 }
 
@@ -616,7 +658,17 @@ void build_gain_table(const uint32_t new_luma[kCurveSamples], uint32_t* gain) {
 }
 
 void build_gain_words(const uint32_t new_luma[kCurveSamples], uint32_t* words) {
-  vector_paths([&] { gain_table_loop(new_luma, words, GainWords()); });
+#if defined(__aarch64__)
+  gain_table_loop(new_luma, words, GainWords<true>());
+#else
+#if defined(PFX_NEON_KERNELS)
+  if (neon_kernels()) {
+    vector_paths([&] { gain_table_loop(new_luma, words, GainWords<true>()); });
+    return;
+  }
+#endif
+  vector_paths([&] { gain_table_loop(new_luma, words, GainWords<false>()); });
+#endif
 }
 
 void build_gain_pairs(const uint32_t new_luma[kCurveSamples], GainPair* pairs) {

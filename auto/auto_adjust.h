@@ -2,6 +2,7 @@
 // that turns a luma into its gain once the tone curve is known.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,6 +50,28 @@ inline constexpr uint32_t kFullScaleGain[256] = {PFX_TABLE_256(full_scale_gain, 
 // Samples of the tone curve: lightness levels 2k and 2k + 1 share sample k.
 constexpr int32_t kCurveSamples = 51;
 
+// The first half luma h of each curve sample k (level_of(2 h) / 2 = k from there up to the next
+// sample's), and kHalfLumas after the last: found at compile time, where the table's builder would
+// search for them on every call.
+constexpr uint32_t first_half_luma_of_sample(int32_t k) {
+  uint32_t lo = 0, hi = kHalfLumas;  // the answer lies in lo..hi
+  while (lo < hi) {
+    const uint32_t mid = lo + (hi - lo) / 2;
+    if (level_of(2 * mid) >> 1 >= k) {
+      hi = mid;
+    } else {
+      lo = mid + 1;
+    }
+  }
+  return lo;
+}
+inline constexpr std::array<uint32_t, kCurveSamples + 1> kFirstHalfLumaOfSample = [] {
+  std::array<uint32_t, kCurveSamples + 1> first{};
+  for (int32_t k = 0; k <= kCurveSamples; ++k)
+    first[static_cast<size_t>(k)] = first_half_luma_of_sample(k);
+  return first;
+}();
+
 // A luma below this (below 1 with twenty fraction bits) carries no ratio: the pixel keeps its
 // channels, as a gain of 1024 (1.0 with ten fraction bits) leaves them.
 constexpr uint32_t kDarkLuma = 1024;
@@ -80,7 +103,10 @@ constexpr uint32_t full_scale_word(uint32_t c) {
 }
 inline constexpr uint32_t kFullScaleWord[256] = {PFX_TABLE_256(full_scale_word, 0u)};
 
-// build_gain_table with each entry q as gain_word(q).
+// build_gain_table with each entry q as gain_word(q). On the NEON path the last store of a run of
+// one word may pass the run: words wants room for kWordsSlack entries after the table, whose
+// values are left undefined.
+constexpr uint32_t kWordsSlack = 16;
 void build_gain_words(const uint32_t new_luma[kCurveSamples], uint32_t* words);
 
 // The gain table as the plain mapping takes it where the schedule says so (schedule::kGainPairs):

@@ -48,9 +48,9 @@ inline __m256i levels_of(__m256i luma) {
 
 size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLevels],
                     uint32_t* pairs) {
-  // As the NEON kernel: the levels of two neighbouring pixels make one index into a histogram of
-  // level pairs, one increment for two pixels, and the pairs' row and column sums give the
-  // levels' counts. A pixel pair sits in one 64-bit lane. Consecutive pairs go to kPairCopies
+  // As the NEON kernel, with neighbouring pixels: the levels of two pixels make one index into a
+  // histogram of level pairs, one increment for two pixels, and the pairs' row and column sums give
+  // the levels' counts. A pixel pair sits in one 64-bit lane. Consecutive pairs go to kPairCopies
   // copies of the histogram in turn, so that a run of one pair does not wait on its own increments.
   constexpr uint32_t kL = kLightnessLevels, kCells = kPairCells;
   static_assert(kHalfLumas >= kPairCopies * kCells, "the histograms fit the table's memory");

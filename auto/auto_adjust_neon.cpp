@@ -19,8 +19,7 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
 
 #if (defined(__arm__) && !defined(__thumb__)) || defined(__aarch64__)
 // One step of eight pixels of count_levels_keeping below, twice in its loop: the lumas and their
-// levels, the first and second pixels of each pair parted, first x levels + second the pair's
-// index, and its increment.
+// levels, first x levels + second the pair's index (pixels i and i + 4), and its increment.
 #ifdef __aarch64__
 #define PFX_COUNT_STEP                                     \
   "ld4 {v16.8b, v17.8b, v18.8b, v19.8b}, [%[in]], #32\n\t" \
@@ -38,11 +37,9 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
   "sqdmulh v27.4s, v27.4s, v4.4s\n\t"                      \
   "sqdmulh v26.4s, v26.4s, v5.4s\n\t"                      \
   "sqdmulh v27.4s, v27.4s, v5.4s\n\t"                      \
-  "uzp1 v28.4s, v26.4s, v27.4s\n\t"                        \
-  "uzp2 v29.4s, v26.4s, v27.4s\n\t"                        \
-  "mla v29.4s, v28.4s, v6.4s\n\t"                          \
-  "fmov x2, d29\n\t"                                       \
-  "mov x4, v29.d[1]\n\t"                                   \
+  "mla v27.4s, v26.4s, v6.4s\n\t"                          \
+  "fmov x2, d27\n\t"                                       \
+  "mov x4, v27.d[1]\n\t"                                   \
   "lsr x3, x2, #32\n\t"                                    \
   "lsr x5, x4, #32\n\t"                                    \
   "ldr w6, [%[pairs], w2, uxtw #2]\n\t"                    \
@@ -72,7 +69,6 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
   "vqdmulh.s32 q14, q14, q2\n\t"       \
   "vqdmulh.s32 q13, q13, q3\n\t"       \
   "vqdmulh.s32 q14, q14, q3\n\t"       \
-  "vuzp.32 q13, q14\n\t"               \
   "vmla.i32 q14, q13, q15\n\t"         \
   "vmov r2, r3, d28\n\t"               \
   "vmov r4, r5, d29\n\t"               \
@@ -232,24 +228,22 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
 #define PFX_MAP_TEST                                       \
   "ldp w2, w3, [%[kept]], #8\n\t"                          \
   "ldp w4, w5, [%[kept]], #8\n\t"                          \
-  "ldr w2, [%[words], w2, uxtw]\n\t"                       \
-  "ldr w3, [%[words], w3, uxtw]\n\t"                       \
-  "ldr w4, [%[words], w4, uxtw]\n\t"                       \
-  "ldr w5, [%[words], w5, uxtw]\n\t"                       \
-  "fmov s20, w2\n\t"                                       \
-  "mov v20.s[1], w3\n\t"                                   \
-  "mov v20.s[2], w4\n\t"                                   \
-  "mov v20.s[3], w5\n\t"                                   \
+  "ldr s20, [%[words], w2, uxtw]\n\t"                      \
+  "ldr s21, [%[words], w3, uxtw]\n\t"                      \
+  "ldr s22, [%[words], w4, uxtw]\n\t"                      \
+  "ldr s23, [%[words], w5, uxtw]\n\t"                      \
   "ldp w2, w3, [%[kept]], #8\n\t"                          \
   "ldp w4, w5, [%[kept]], #8\n\t"                          \
-  "ldr w2, [%[words], w2, uxtw]\n\t"                       \
-  "ldr w3, [%[words], w3, uxtw]\n\t"                       \
-  "ldr w4, [%[words], w4, uxtw]\n\t"                       \
-  "ldr w5, [%[words], w5, uxtw]\n\t"                       \
-  "fmov s21, w2\n\t"                                       \
-  "mov v21.s[1], w3\n\t"                                   \
-  "mov v21.s[2], w4\n\t"                                   \
-  "mov v21.s[3], w5\n\t"                                   \
+  "ldr s24, [%[words], w2, uxtw]\n\t"                      \
+  "ldr s25, [%[words], w3, uxtw]\n\t"                      \
+  "ldr s26, [%[words], w4, uxtw]\n\t"                      \
+  "ldr s27, [%[words], w5, uxtw]\n\t"                      \
+  "zip1 v20.2s, v20.2s, v21.2s\n\t"                        \
+  "zip1 v22.2s, v22.2s, v23.2s\n\t"                        \
+  "zip1 v24.2s, v24.2s, v25.2s\n\t"                        \
+  "zip1 v26.2s, v26.2s, v27.2s\n\t"                        \
+  "zip1 v20.2d, v20.2d, v22.2d\n\t"                        \
+  "zip1 v21.2d, v24.2d, v26.2d\n\t"                        \
   "ld4 {v16.8b, v17.8b, v18.8b, v19.8b}, [%[in]], #32\n\t" \
   "uzp1 v22.8h, v20.8h, v21.8h\n\t"                        \
   "uzp2 v23.8h, v20.8h, v21.8h\n\t"                        \
@@ -348,7 +342,9 @@ size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uin
 }
 #elif defined(__aarch64__)
 // The same on AArch64, where GCC builds each vector of four words through two 64-bit ors and
-// moves: here each word goes straight into its lane (45 instructions for eight pixels).
+// moves: here each word is loaded into a vector register of its own and the eight are zipped
+// into two vectors in six steps (43 instructions for eight pixels; a move of each word into its
+// lane took 45).
 size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
   const size_t whole = n & ~size_t{7};
   if (whole > 0) {
@@ -376,7 +372,7 @@ size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uin
         :
         [end] "r"(dst + whole), [odd] "r"(whole & 8), [words] "r"(words), [full] "r"(kFullScaleWord)
         : "x2", "x3", "x4", "x5", "cc", "memory", "v0", "v1", "v2", "v16", "v17", "v18", "v19",
-          "v20", "v21", "v22", "v23", "v24", "v25", "v26", "v28", "v29", "v30", "v31");
+          "v20", "v21", "v22", "v23", "v24", "v25", "v26", "v27", "v28", "v29", "v30", "v31");
   }
   auto_adjust::map_rest(src, dst, n, words, auto_adjust::Unchanged());
   return n;
@@ -390,6 +386,37 @@ size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uin
   return auto_adjust::map_kept(src, dst, n, words, auto_adjust::Unchanged());
 }
 #endif
+
+// The gain table's long runs: two stores of eight words a step, where the compiler's fill stores
+// four words with a count of its own and finishes a run one word at a time.
+uint32_t fill_words_ahead(uint32_t* words, uint32_t n, uint32_t v) {
+  const uint32_t* const end = words + n;
+#ifdef __aarch64__
+  asm volatile(
+      "dup v16.4s, %w[v]\n"
+      "1:\n\t"
+      "stp q16, q16, [%[p]], #32\n\t"
+      "stp q16, q16, [%[p]], #32\n\t"
+      "cmp %[p], %[end]\n\t"
+      "b.lo 1b"
+      : [p] "+r"(words)
+      : [v] "r"(v), [end] "r"(end)
+      : "cc", "memory", "v16");
+#elif defined(__arm__)
+  asm volatile(
+      "vdup.32 q8, %[v]\n\t"
+      "vmov q9, q8\n"
+      "1:\n\t"
+      "vst1.32 {d16-d19}, [%[p]]!\n\t"
+      "vst1.32 {d16-d19}, [%[p]]!\n\t"
+      "cmp %[p], %[end]\n\t"
+      "blo 1b"
+      : [p] "+r"(words)
+      : [v] "r"(v), [end] "r"(end)
+      : "cc", "memory", "d16", "d17", "d18", "d19");
+#endif
+  return n;
+}
 
 size_t map_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
   return auto_adjust::map_gained(src, dst, n, words, auto_adjust::Unchanged());

@@ -180,9 +180,10 @@ inline void add_pairs_by_four(uint32_t* pairs, const uint32_t* index, size_t n) 
 // The levels of the pixels of src[0 .. k) after block(Rgb8&), added to count (k returned, whole
 // blocks of eight), with room for kLightnessLevels^2 words of scratch in pairs; with Store the
 // pixels block made go to dst as well (which may be src), with Keep their kept lumas (kept_of),
-// for map_kept, to a dst apart from src. The levels of two neighbouring pixels
-// make one index into a histogram of level pairs: one increment for two pixels. The pairs' row
-// and column sums give the levels' counts.
+// for map_kept, to a dst apart from src. The levels of two pixels, i and i + 4 of a step (which
+// two makes no difference to the sums, and these need no unzipping), make one index into a
+// histogram of level pairs: one increment for two pixels. The pairs' row and column sums give the
+// levels' counts.
 template <bool Store, class Block, bool Keep = false>
 inline size_t count_levels_after(const uint32_t* src, uint32_t* dst, size_t n,
                                  uint32_t count[kLightnessLevels], uint32_t* pairs,
@@ -214,11 +215,10 @@ inline size_t count_levels_after(const uint32_t* src, uint32_t* dst, size_t n,
       }
       const uint32x4x2_t luma8 = weighted_sums(vmovl_u8(c.r), vmovl_u8(c.g), vmovl_u8(c.b), w);
       if constexpr (Keep) store_kept(kept, kept_of(luma8.val[0]), kept_of(luma8.val[1]));
-      // Pixels 0, 2, 4, 6 and 1, 3, 5, 7: the first and second of each pair.
-      const uint32x4x2_t pair =
-          vuzpq_u32(vreinterpretq_u32_s32(levels_of(luma8.val[0], by255, scale)),
-                    vreinterpretq_u32_s32(levels_of(luma8.val[1], by255, scale)));
-      vst1q_u32(out, vmlaq_u32(pair.val[1], pair.val[0], levels));
+      // Pixels 0..3 and 4..7: the first and second of each pair.
+      const uint32x4_t first = vreinterpretq_u32_s32(levels_of(luma8.val[0], by255, scale));
+      const uint32x4_t second = vreinterpretq_u32_s32(levels_of(luma8.val[1], by255, scale));
+      vst1q_u32(out, vmlaq_u32(second, first, levels));
     }
     add_pairs_by_four(pairs, index, m / 2);  // m is a multiple of 8
   }

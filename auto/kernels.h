@@ -13,7 +13,7 @@ namespace pfx {
 
 constexpr int32_t kLightnessLevels = 101;  // lightness levels 0..100
 
-// The counting kernels' histogram of level pairs: one increment for two neighbouring pixels,
+// The counting kernels' histogram of level pairs: one increment for two pixels of a step,
 // at index[i] (first level x kLightnessLevels + second, plus the copy's offset), four at a time.
 // These two are static so that each kernel's file compiles its own copy with its own
 // instructions: one copy shared by the linker could hand AVX-512 or NEON code to a plain caller.
@@ -66,6 +66,10 @@ PFX_NEON_KERNEL(size_t map_by_words(const uint32_t*, uint32_t*, size_t, const ui
 PFX_NEON_KERNEL(size_t count_levels_keeping(const uint32_t*, size_t, uint32_t[kLightnessLevels],
                                             uint32_t*, uint32_t*))
 PFX_NEON_KERNEL(size_t map_kept_by_words(const uint32_t*, uint32_t*, size_t, const uint32_t*))
+
+// Sets the n > 0 words at p to v (p, n and v in that order), sixteen words a step: it may set up
+// to 15 words after them.
+PFX_NEON_KERNEL(uint32_t fill_words_ahead(uint32_t*, uint32_t, uint32_t))
 
 }  // namespace neon
 

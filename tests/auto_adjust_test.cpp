@@ -44,22 +44,32 @@ Pixels process(const Pixels& img, int32_t w, int32_t h) {
   return out;
 }
 
-// 2048 x 1025 pixels, all of them bright: the bright count times 1024 passes 2^31, and with
-// weight 2 at 300 so does the weighted count of the darker band. The two colours are the whole
-// image, so the expected pixels are few; each would change if either sum wrapped.
+// Two colours, the lighter one bright: with weight 2 at 300 the bright count times 1024 and the
+// weighted sums pass 2^31 from 2048 x 1025 pixels on and 2^32 from 2048 x 2100, with the darker
+// band below or above the bright share's threshold. The two colours are the whole image, so the
+// expected pixels are few; each would change if a sum wrapped or a division lost its high word.
 TEST(AutoAdjust, LargeImagesKeepEveryProductExact) {
-  constexpr int32_t W = 2048, H = 1025, kBandRows = 100;
+  struct Case {
+    int32_t w, h, band_rows;
+    uint32_t light, dark;
+  };
+  const Case kCases[] = {
+      {2048, 1025, 100, argb(0xFF, 245, 202, 128), argb(0x40, 103, 84, 54)},
+      {2048, 2100, 100, argb(0xFF, 236, 195, 123), argb(0x40, 121, 99, 64)},
+      {2048, 2100, 1600, argb(0xFF, 124, 102, 64), argb(0x40, 85, 70, 45)},
+  };
   SavedParams saved;
   fx_set_hdr(70, 100, 8196, 300);
-  Pixels img(static_cast<size_t>(W) * H, argb(0xFF, 230, 190, 120));
-  for (size_t i = static_cast<size_t>(W) * (H - kBandRows); i < img.size(); ++i) {
-    img[i] = argb(0x40, 170, 140, 90);
+  for (const Case& c : kCases) {
+    const size_t band = static_cast<size_t>(c.w) * static_cast<size_t>(c.h - c.band_rows);
+    Pixels img(static_cast<size_t>(c.w) * static_cast<size_t>(c.h), argb(0xFF, 230, 190, 120));
+    for (size_t i = band; i < img.size(); ++i) img[i] = argb(0x40, 170, 140, 90);
+    EXPECT_EQ(fx_process_hdr(img.data(), img.data(), c.w, c.h), PHOTOFX_SUCCESS);
+    EXPECT_EQ(img.front(), c.light) << c.w << " x " << c.h << ", " << c.band_rows;
+    EXPECT_EQ(img.back(), c.dark) << c.w << " x " << c.h << ", " << c.band_rows;
+    EXPECT_EQ(img[band - 1], img.front());
+    EXPECT_EQ(img[band], img.back());
   }
-  EXPECT_EQ(fx_process_hdr(img.data(), img.data(), W, H), PHOTOFX_SUCCESS);
-  EXPECT_EQ(img.front(), argb(0xFF, 245, 202, 128));
-  EXPECT_EQ(img.back(), argb(0x40, 103, 84, 54));
-  EXPECT_EQ(img[static_cast<size_t>(W) * (H - kBandRows) - 1], img.front());
-  EXPECT_EQ(img[static_cast<size_t>(W) * (H - kBandRows)], img.back());
 }
 
 // A host may store any value in the globals directly; each counts as the nearer end of its
@@ -84,6 +94,15 @@ TEST(AutoAdjustGain, LevelsAndFullScaleGainsFollowTheirRules) {
     ASSERT_EQ(pfx::level_of(y), ((y20 / 255) * 100) >> 20) << y;
   }
   EXPECT_EQ(pfx::level_of(pfx::kLargestLuma), 100);
+  // Where each curve sample's half lumas start, from one walk up the even lumas.
+  int32_t sample = 0;
+  for (uint32_t h = 0; h < pfx::kHalfLumas; ++h) {
+    for (; sample <= pfx::level_of(2 * h) >> 1; ++sample) {
+      ASSERT_EQ(pfx::kFirstHalfLumaOfSample[static_cast<size_t>(sample)], h) << sample;
+    }
+  }
+  ASSERT_EQ(sample, pfx::kCurveSamples);
+  EXPECT_EQ(pfx::kFirstHalfLumaOfSample.back(), pfx::kHalfLumas);
   for (uint32_t c = 0; c < 256; ++c) {
     ASSERT_EQ(pfx::kFullScaleGain[c], 0xFF00000u / (c * 1024 + 1)) << c;
     if (c > 0) {
@@ -135,7 +154,10 @@ TEST_P(AutoAdjustPaths, TablePassesMatchTheDividingOnesAtEveryRemainder) {
 // 0) and random ones.
 TEST_P(AutoAdjustPaths, GainTableFollowsItsRule) {
   std::mt19937 rng(5);
-  std::vector<uint32_t> gain(pfx::kHalfLumas), words(pfx::kHalfLumas);
+  // The words' fill may pass the table by kWordsSlack entries, and no further.
+  constexpr uint32_t kGuard = 0x5A5A5A5Au;
+  std::vector<uint32_t> gain(pfx::kHalfLumas),
+      words(pfx::kHalfLumas + pfx::kWordsSlack + 1, kGuard);
   std::vector<pfx::GainPair> pairs(pfx::kHalfLumas);
   for (const uint32_t most : {0u, 1u << 20, 1u << 28, 534773761u}) {
     uint32_t new_luma[pfx::kCurveSamples];
@@ -150,6 +172,7 @@ TEST_P(AutoAdjustPaths, GainTableFollowsItsRule) {
       ASSERT_EQ(words[y / 2], pfx::gain_word(want)) << y << " below " << most;
       ASSERT_TRUE(pairs[y / 2] == pfx::gain_pair(want)) << y << " below " << most;
     }
+    ASSERT_EQ(words.back(), kGuard) << most;
   }
 }
 

@@ -29,10 +29,11 @@ constexpr bool kLevelsFromTable = false;
 // the pairs pays only with the ARM cores' byte lanes.
 constexpr bool kGainPairs = false;
 
-// Auto adjust's gain table: runs of one quotient from 8 entries are found by a division and
+// Auto adjust's gain table: runs of one quotient from 4 entries are found by a division and
 // filled, rather than stepped through at 4 to 10 instructions an entry (from 32: auto adjust
-// 14.46 -> 14.06 instructions a pixel).
-constexpr int32_t kLongGainRun = 8;
+// 14.46 -> 14.06 instructions a pixel; 8 -> 4 once the runs after the first long one are all
+// divided for: 10.52 -> 10.46).
+constexpr int32_t kLongGainRun = 4;
 
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out; the NEON
 // kernels do all but a row's last few pixels, for which tables made per call would not pay.

@@ -40,10 +40,11 @@ constexpr bool kLevelsFromTable = true;
 // (looks/preset_chains.cpp) takes the pairs too, 76.3 -> 74.4.
 constexpr bool kGainPairs = true;
 
-// Auto adjust's gain table: runs of one quotient from 8 entries are found by a division (a call
-// without a divider, still cheaper than stepping 8 entries at 4 to 10 instructions each) and
-// filled (from 32: 31.4 -> 31.0 instructions a pixel without NEON, 13.79 -> 13.57 with).
-constexpr int32_t kLongGainRun = 8;
+// Auto adjust's gain table: runs of one quotient from 4 entries are found by a division (a double
+// division without a divider) and filled (from 32: 31.4 -> 31.0 instructions a pixel without
+// NEON, 13.79 -> 13.57 with; 8 -> 4 once the runs after the first long one are all divided for:
+// 29.12 -> 29.09, 9.62 -> 9.58).
+constexpr int32_t kLongGainRun = 4;
 
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): three tables made per
 // call, three loads a pixel in place of the rules' multiplies, divisions and clamps, which the
