@@ -77,6 +77,35 @@ TEST(PresetLooks, EachLookIsItsChainOfPasses) {
   }
 }
 
+// Retro's one pass, on 32-bit ARM a loop written by hand, against its seven passes on every
+// colour, each with an alpha of its own, in slices of 2^20 pixels: into another buffer and in
+// place (the loop stores each source pixel before its channels).
+TEST(PresetLooks, RetroIsItsChainOfPassesOnEveryColour) {
+  const int32_t w = 1024, h = 1024;
+  Pixels src(static_cast<size_t>(w) * h), fused(src.size()), in_place, passes;
+  int32_t wrong = 0, wrong_in_place = 0;
+  for (uint32_t slice = 0; slice < 16; ++slice) {
+    for (uint32_t i = 0; i < src.size(); ++i) {
+      const uint32_t rgb = slice << 20 | i;
+      src[i] = rgb | ((rgb * 2654435761u) & 0xFF000000u);
+    }
+    fx_apply_retro(src.data(), fused.data(), w, h);
+    in_place = src;
+    fx_apply_retro(in_place.data(), in_place.data(), w, h);
+    passes = src;
+    for (const Pass& pass : {saturation(5), brightness(12), fade(50), saturation(7), contrast(9),
+                             brightness(11), contrast(12)}) {
+      pass(passes.data(), w, h);
+    }
+    for (size_t i = 0; i < src.size(); ++i) {
+      wrong += fused[i] != passes[i];
+      wrong_in_place += in_place[i] != passes[i];
+    }
+  }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_EQ(wrong_in_place, 0);
+}
+
 // The fused brightness or temperature with channel tables reads its tables by the unclamped
 // channels of the round trip: for every colour and each shift the looks use (brightness's passes
 // through whole), each must land inside its channel's table.

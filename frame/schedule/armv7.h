@@ -117,7 +117,8 @@ constexpr bool kChainSumsInHalves = true;
 
 // Retro's full run on this core without NEON by a loop written by hand (looks/retro_by_hand.h):
 // the same rule with a fixed plan of the registers, the tables all within one base register's
-// reach and the conversion's weights held: 78.1 -> 70.1 instructions a pixel.
+// reach and the conversion's weights held: 78.1 -> 70.1 instructions a pixel; blue and red paired
+// through both conversions, seven weight words held and eight pixels a turn: 59.5.
 constexpr bool kRetroByHand = true;
 
 // Nostalgia's full run on this core without NEON by a loop written by hand
