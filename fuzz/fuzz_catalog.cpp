@@ -120,8 +120,10 @@ std::vector<const cat::Export*> callable() {
 int32_t pick_arg(FuzzedDataProvider& in, const cat::Level& l) {
   const int64_t span = int64_t{l.hi} - l.lo;
   if (span > 100000) return pick_level(in);
-  return pick_level(in, static_cast<int32_t>(l.lo - 2),
-                    static_cast<int32_t>(int64_t{l.hi} + 2 > INT32_MAX ? INT32_MAX : l.hi + 2));
+  // Two past each end, in 64 bits: a narrow range may sit at either end of 32 bits.
+  const int64_t lo = int64_t{l.lo} - 2, hi = int64_t{l.hi} + 2;
+  return pick_level(in, static_cast<int32_t>(lo < INT32_MIN ? INT32_MIN : lo),
+                    static_cast<int32_t>(hi > INT32_MAX ? INT32_MAX : hi));
 }
 
 // Elements a buffer of the size needs, or a token buffer for a size no call may use.
