@@ -19,6 +19,13 @@ namespace pfx::schedule {
 // calls interleaved with the build before).
 constexpr size_t kMaskedRunStep = 256;
 
+// The partial variants' regions in spans by their mask (frame/spans.h): long selected runs
+// through the full variant's kernel, long unselected runs and everything around the region in
+// one copy each, the mask read per pixel only between them. Against the region's rows with the
+// mask read for every pixel and the columns beside it copied row by row, brightness partial
+// at 12 MP went from 1.3-1.6x to about 1.1x its full variant (alternating runs).
+constexpr bool kSelectionSpans = true;
+
 // True on the AVX-512 path of a CPU with byte permutes (frame/channel_map.cpp).
 bool byte_permutes();
 
