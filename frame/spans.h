@@ -11,6 +11,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace pfx {
 
 // Which mask bytes select a pixel: exactly 1 (the adjustments' partial variants) or any byte
@@ -66,6 +70,20 @@ constexpr bool is_selected(uint8_t b) {
 // end: eight bytes at a time.
 template <Picks P>
 inline size_t find_mask(const uint8_t* mask, size_t i, size_t end, bool selected) {
+#if defined(__SSE2__)
+  // 32 bytes a step where the baseline has byte compares: the scan reads every byte of the
+  // region's selected runs, and eight at a time it cost a sixth of brightness partial.
+  const __m128i key = _mm_set1_epi8(P == Picks::kOne ? 1 : 0);
+  const bool want_equal = (P == Picks::kOne) == selected;
+  for (; i + 32 <= end; i += 32) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + i + 16));
+    const uint32_t equal = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(a, key))) |
+                           static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(b, key))) << 16;
+    const uint32_t hits = want_equal ? equal : ~equal;
+    if (hits != 0) return i + static_cast<size_t>(std::countr_zero(hits));
+  }
+#endif
   for (; i + 8 <= end; i += 8) {
     const uint64_t m = spans_detail::marks<P>(spans_detail::load8(mask + i), selected);
     if (m != 0) return i + static_cast<size_t>(std::countr_zero(m)) / 8;
