@@ -23,7 +23,8 @@ constexpr size_t kMaskedRunStep = 256;
 // through the full variant's kernel, long unselected runs and everything around the region in
 // one copy each, the mask read per pixel only between them. Against the region's rows with the
 // mask read for every pixel and the columns beside it copied row by row, brightness partial
-// at 12 MP went from 1.3-1.6x to about 1.1x its full variant (alternating runs).
+// at 12 MP went from 1.35-1.90x to 1.17-1.58x its full variant and contrast from 1.30-1.68x to
+// 1.26-1.61x (alternating runs under a load of 3 to 8).
 constexpr bool kSelectionSpans = true;
 
 // True on the AVX-512 path of a CPU with byte permutes (frame/channel_map.cpp).
