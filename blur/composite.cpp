@@ -14,27 +14,31 @@
 #include "frame/dispatch.h"
 #include "frame/frame.h"
 #include "frame/schedule.h"
+#include "frame/spans.h"
 #include "photofx.h"
 
 namespace pfx {
 
 namespace {
 
-// One row of the depth compositing, from its column sums. Within a span only the column
-// fraction wx changes, so the per-pixel work is a few multiply-adds the compiler vectorises.
+// Columns [x0, x1) of one row of the depth compositing, from the row's column sums. Within a
+// span only the column fraction wx changes, so the per-pixel work is a few multiply-adds the
+// compiler vectorises.
 void composite_row_loop(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
                         const ColumnSum* sums, const int32_t* span_start, int32_t spans,
-                        int32_t xscale) {
+                        int32_t xscale, int32_t x0, int32_t x1) {
   for (int32_t j = 0; j < spans; ++j) {
+    const int32_t begin = span_start[j] > x0 ? span_start[j] : x0;
+    const int32_t end = span_start[j + 1] < x1 ? span_start[j + 1] : x1;
+    if (begin >= end) continue;
     const ColumnSum a = sums[j], b = sums[j + 1];
     const int32_t r0 = a.r * 32, dr = b.r - a.r;
     const int32_t g0 = a.g * 32, dg = b.g - a.g;
     const int32_t b0 = a.b * 32, db = b.b - a.b;
     const int32_t o0 = a.own * 32, dow = b.own - a.own;
-    const int32_t end = span_start[j + 1];
     // Each pixel is read before it is written and no other is touched: safe when dst is src.
     PFX_NO_ALIAS_LOOP
-    for (int32_t x = span_start[j]; x < end; ++x) {
+    for (int32_t x = begin; x < end; ++x) {
       const uint32_t s = src[x];
       const int32_t wx = ((x * xscale) >> 10) & 31;  // the column's weight, as working_pos has it
       const int32_t own = o0 + dow * wx;
@@ -49,8 +53,10 @@ void composite_row_loop(const uint32_t* src, const uint8_t* mask, uint32_t* dst,
 }
 
 void composite_row(const uint32_t* src, const uint8_t* mask, uint32_t* dst, const ColumnSum* sums,
-                   const int32_t* span_start, int32_t spans, int32_t xscale) {
-  vector_paths([&] { composite_row_loop(src, mask, dst, sums, span_start, spans, xscale); });
+                   const int32_t* span_start, int32_t spans, int32_t xscale, int32_t x0,
+                   int32_t x1) {
+  vector_paths(
+      [&] { composite_row_loop(src, mask, dst, sums, span_start, spans, xscale, x0, x1); });
 }
 
 // A composited row in halves: the periodic columns from the sums, span by span, the rest by
@@ -269,12 +275,30 @@ void composite(const uint32_t* src, const uint8_t* blur, const uint8_t* mask, co
   int32_t span_start[kMaxWorkingSide];
   ColumnSum sums[kMaxWorkingSide];
   working_spans(width, sw, xscale, span_start);
-  for (int32_t y = 0; y < height; ++y) {
-    column_sums(blur, depth, sw, working_pos(y, yscale, sh), sums);
-    const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
-    composite_row(src + row, every_pixel ? nullptr : mask + row, dst + row, sums, span_start, spans,
-                  xscale);
+  if (every_pixel) {
+    for (int32_t y = 0; y < height; ++y) {
+      column_sums(blur, depth, sw, working_pos(y, yscale, sh), sums);
+      const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width);
+      composite_row(src + row, nullptr, dst + row, sums, span_start, spans, xscale, 0, width);
+    }
+    return;
   }
+  // Under a mask the rows are cut into spans: a row with no pixel to recompute is copied
+  // without its column sums, and so are the long unselected runs of the others, and a long
+  // selected run is recomputed without reading the mask.
+  size_t row = 0;
+  const auto column = [&](size_t i) { return static_cast<int32_t>(i - row); };
+  for_each_span<Picks::kNonzero>(
+      mask, static_cast<size_t>(width), static_cast<size_t>(pixel_count(width, height)),
+      whole_image(width, height), [&](size_t begin, size_t end) { copy_run(src, dst, begin, end); },
+      [&](int32_t y, size_t at) {
+        column_sums(blur, depth, sw, working_pos(y, yscale, sh), sums);
+        row = at;
+      },
+      [&](size_t begin, size_t end, bool masked) {
+        composite_row(src + row, masked ? mask + row : nullptr, dst + row, sums, span_start, spans,
+                      xscale, column(begin), column(end));
+      });
 }
 
 }  // namespace pfx

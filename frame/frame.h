@@ -15,6 +15,7 @@
 #include "frame/dispatch.h"
 #include "frame/kernel.h"
 #include "frame/schedule.h"
+#include "frame/spans.h"
 #include "photofx.h"
 
 namespace pfx {
@@ -298,6 +299,9 @@ inline bool partial_args_ok(const uint32_t* src, const uint8_t* mask, const uint
 // The copy and the edit are made in one pass, each destination pixel written once: since the
 // rule reads only the source, a pixel that is copied and then edited ends up the same as one
 // that is edited straight away. Whole-image mode edits every pixel, so nothing needs copying.
+// Where the schedule cuts the region into spans (schedule::kSelectionSpans), the pixels of long
+// selected runs are edited as in whole-image mode and the rest copied as one run wherever it
+// is contiguous.
 template <class Rule, class Kernel = NoKernel>
 inline bool edit_selected(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32_t width,
                           int32_t height, Rect bounds, Rule&& rule, Kernel&& kernel = {}) {
@@ -314,6 +318,24 @@ inline bool edit_selected(const uint32_t* src, const uint8_t* mask, uint32_t* ds
     return true;
   }
   const size_t w = static_cast<size_t>(width);
+  if constexpr (schedule::kSelectionSpans) {
+    const bool vector = vector_kernels();
+    for_each_span<Picks::kOne>(
+        mask, w, n, r, [&](size_t begin, size_t end) { copy_run(src, dst, begin, end); },
+        [](int32_t, size_t) {},
+        [&](size_t begin, size_t end, bool masked) {
+          const uint8_t* m = masked ? mask + begin : nullptr;
+          const size_t count = end - begin;
+          const size_t done = vector ? kernel(Run{src + begin, m, dst + begin, count}) : 0;
+          if (masked) {
+            map_selected_pixels(src + begin + done, m + done, dst + begin + done, count - done,
+                                rule);
+          } else {
+            map_pixels(src + begin + done, dst + begin + done, count - done, rule);
+          }
+        });
+    return true;
+  }
   const size_t left = static_cast<size_t>(r.left), right = static_cast<size_t>(r.right);
   copy_run(src, dst, 0, static_cast<size_t>(r.top) * w);
   edit_rows(src, mask, dst, width, r, rule, kernel, [&](size_t row) {

@@ -6,6 +6,7 @@
 
 #include "blur/workspace.h"
 #include "frame/alloc_hook.h"
+#include "frame/simd_path.h"
 #include "photofx.h"
 #include "support/images.h"
 
@@ -101,6 +102,75 @@ TEST_F(Workspace, PreviewNeedsABlurWorkspace) {
   Pixels once = untouched;
   fx_make_blur(img.data(), mask.data(), once.data(), 40, 30, 8, 0, 39, 0, 29);
   EXPECT_EQ(dst, once);
+}
+
+// Compositing under a mask of solid runs, on every path and in place or not: a pixel whose mask
+// byte is nonzero gets what compositing every pixel gives it (the same depth map), the others
+// keep the source. Periodic widths (a power of two times the working width) and others.
+TEST_F(Workspace, MaskedCompositingMatchesEveryPixelOnEveryPath) {
+  const struct {
+    int32_t w, h, sw, sh;
+  } kSizes[] = {{160, 24, 40, 6}, {613, 20, 38, 5}, {300, 9, 150, 4}, {97, 70, 12, 8}};
+  pfx::SimdPath paths[8];
+  const int count = pfx::available_simd_paths(paths);
+  for (int p = 0; p < count; ++p) {
+    pfx::force_simd_path(paths[p]);
+    for (const auto& c : kSizes) {
+      const Pixels src = pfx::test::random_image(c.w, c.h, 31);
+      const size_t n = src.size(), samples = static_cast<size_t>(c.sw) * c.sh;
+      Bytes blur(samples * 3), depth(samples);
+      pfx::test::Rng rng(32);
+      for (uint8_t& b : blur) b = static_cast<uint8_t>(rng.word());
+      for (uint8_t& d : depth) d = static_cast<uint8_t>(rng.word() % 3);
+      all = 1;
+      Pixels every(n);
+      run_blur(src.data(), blur.data(), nullptr, depth.data(), every.data(), c.w, c.h, c.sw, c.sh);
+      all = 0;
+      for (const size_t phase : {0, 4, 8}) {
+        const Mask mask = pfx::test::run_mask(n, phase, true);
+        for (const bool in_place : {false, true}) {
+          SCOPED_TRACE(testing::Message()
+                       << pfx::simd_path_name(paths[p]) << ", " << c.w << "x" << c.h << ", phase "
+                       << phase << (in_place ? ", in place" : ""));
+          Pixels dst = in_place ? src : Pixels(n, kUntouched);
+          run_blur(in_place ? dst.data() : src.data(), blur.data(), mask.data(), depth.data(),
+                   dst.data(), c.w, c.h, c.sw, c.sh);
+          size_t wrong = 0, first = n;
+          for (size_t i = 0; i < n; ++i) {
+            if (dst[i] != (mask[i] != 0 ? every[i] : src[i]) && wrong++ == 0) first = i;
+          }
+          EXPECT_EQ(wrong, 0u) << "first at pixel " << first;
+        }
+      }
+    }
+  }
+  pfx::force_simd_path(pfx::best_simd_path());
+}
+
+// The workspace's working copies are the scale-down of the source and of the mask (every
+// sample 1 for empty bounds), at every reduction shift.
+TEST_F(Workspace, InitSamplesTheSourceAndTheMask) {
+  const struct {
+    int32_t w, h;
+  } kSizes[] = {{40, 30}, {421, 300}, {900, 20}, {1700, 40}, {40, 3300}};
+  for (const auto& c : kSizes) {
+    const Pixels src = pfx::test::random_image(c.w, c.h, 41);
+    const Mask mask = pfx::test::random_mask(c.w, c.h, 42);
+    for (const bool whole : {false, true}) {
+      SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << (whole ? ", whole" : ""));
+      fx_Init_blur(src.data(), mask.data(), c.w, c.h, whole ? 1 : 0, whole ? 0 : c.w - 1, 0,
+                   c.h - 1);
+      ASSERT_NE(g_ssrc, nullptr);
+      const int32_t sw = g_scaled_wd, sh = g_scaled_ht;
+      const size_t samples = static_cast<size_t>(sw) * static_cast<size_t>(sh);
+      Bytes image(samples * 3), depth(samples, 1);
+      scale_down_img(src.data(), c.w, c.h, image.data(), sw, sh);
+      if (!whole) scale_down_depth(mask.data(), c.w, c.h, depth.data(), sw, sh);
+      EXPECT_EQ(Bytes(g_ssrc, g_ssrc + samples * 3), image);
+      EXPECT_EQ(Bytes(g_tempd, g_tempd + samples), depth);
+      fx_destroy_blur();
+    }
+  }
 }
 
 }  // namespace

@@ -12,6 +12,10 @@ namespace pfx::schedule {
 // runs them in one piece. Measured on x86-64 only, so no pieces here.
 constexpr size_t kMaskedRunStep = 0;
 
+// The partial variants' regions row by row with the mask read for every pixel (false), or in
+// spans by their mask (frame/spans.h). Measured on x86-64 only.
+constexpr bool kSelectionSpans = false;
+
 inline bool channel_tables() { return true; }
 
 // Fused, through the vintage kernel's table instructions.

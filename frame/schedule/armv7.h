@@ -13,6 +13,10 @@ namespace pfx::schedule {
 // runs them in one piece. Measured on x86-64 only, so no pieces here.
 constexpr size_t kMaskedRunStep = 0;
 
+// The partial variants' regions row by row with the mask read for every pixel (false), or in
+// spans by their mask (frame/spans.h). Measured on x86-64 only.
+constexpr bool kSelectionSpans = false;
+
 // Scalar code: three table reads a pixel are fewer instructions than a rule's multiplies and
 // clamps; the NEON kernels work the rule out themselves.
 inline bool channel_tables() { return true; }

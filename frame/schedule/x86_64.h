@@ -19,6 +19,14 @@ namespace pfx::schedule {
 // calls interleaved with the build before).
 constexpr size_t kMaskedRunStep = 256;
 
+// The partial variants' regions in spans by their mask (frame/spans.h): long selected runs
+// through the full variant's kernel, long unselected runs and everything around the region in
+// one copy each, the mask read per pixel only between them. Against the region's rows with the
+// mask read for every pixel and the columns beside it copied row by row, brightness partial
+// at 12 MP went from 1.35-1.90x to 1.17-1.58x its full variant and contrast from 1.30-1.68x to
+// 1.26-1.61x (alternating runs under a load of 3 to 8).
+constexpr bool kSelectionSpans = true;
+
 // True on the AVX-512 path of a CPU with byte permutes (frame/channel_map.cpp).
 bool byte_permutes();
 

@@ -52,6 +52,25 @@ inline Mask random_mask(int32_t width, int32_t height, uint64_t seed) {
   return m;
 }
 
+// Runs of selecting and non-selecting bytes whose lengths cycle through short ones, lengths
+// around the frames' plain-run length (64) and longer ones, starting at `phase` in the cycle:
+// what a brush leaves, with every kind of edge. The selecting bytes are 1 where only 1 selects
+// and cycle through 1, 2 and 255 where any nonzero byte does (nonzero); the others are 0, 2 and
+// 255, or 0.
+inline Mask run_mask(size_t n, size_t phase, bool nonzero) {
+  constexpr size_t kLengths[] = {1, 7, 8, 9, 63, 64, 65, 3, 200, 129, 2, 70};
+  constexpr uint8_t kOn[2][3] = {{1, 1, 1}, {1, 2, 255}};
+  constexpr uint8_t kOff[2][3] = {{0, 2, 255}, {0, 0, 0}};
+  Mask m(n);
+  size_t at = 0;
+  for (size_t k = phase; at < n; ++k) {
+    const size_t len = kLengths[k % (sizeof kLengths / sizeof kLengths[0])];
+    const uint8_t value = (k & 1) ? kOn[nonzero][k % 3] : kOff[nonzero][k % 3];
+    for (size_t i = 0; i < len && at < n; ++i) m[at++] = value;
+  }
+  return m;
+}
+
 // FNV-1a over pixel words, most significant byte first within each word.
 inline uint64_t hash_pixels(const uint32_t* px, size_t n) {
   uint64_t h = 0xCBF29CE484222325ull;
