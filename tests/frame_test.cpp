@@ -51,6 +51,11 @@ TEST(PartialFrame, BoundsAndMaskSelectThePixels) {
   }
 }
 
+// An adjustment's full and partial variants, as the partial-frame tables below take them.
+using FullAdjustment = void (*)(const uint32_t*, uint32_t*, int32_t, int32_t, int32_t);
+using PartialAdjustment = void (*)(const uint32_t*, const uint8_t*, uint32_t*, int32_t, int32_t,
+                                   int32_t, int32_t, int32_t, int32_t, int32_t);
+
 // Masked runs longer than the pieces the frame may work them in, cut at every offset around a
 // few hundred pixels, on every path: each partial variant must give its full variant's pixel
 // where the mask selects and the source elsewhere. Brightness edits inside the bounds only,
@@ -60,13 +65,10 @@ TEST(PartialFrame, LongMaskedRunsMatchTheFullVariantOnEveryPath) {
   const pfx::test::Pixels src = pfx::test::random_image(kW, kH, 7);
   const pfx::test::Mask mask = pfx::test::random_mask(kW, kH, 8);
   const size_t n = src.size();
-  using Full = void (*)(const uint32_t*, uint32_t*, int32_t, int32_t, int32_t);
-  using Partial = void (*)(const uint32_t*, const uint8_t*, uint32_t*, int32_t, int32_t, int32_t,
-                           int32_t, int32_t, int32_t, int32_t);
   const struct {
     const char* name;
-    Full full;
-    Partial partial;
+    FullAdjustment full;
+    PartialAdjustment partial;
     bool within_bounds;
   } kEffects[] = {
       {"brightness", fx_control_brightness_all, fx_control_brightness, true},
@@ -206,13 +208,10 @@ TEST(PartialFrame, SolidRunsMatchTheFullVariantOnEveryPath) {
   constexpr int32_t kW = 613, kH = 6;
   const pfx::test::Pixels src = pfx::test::random_image(kW, kH, 21);
   const size_t n = src.size();
-  using Full = void (*)(const uint32_t*, uint32_t*, int32_t, int32_t, int32_t);
-  using Partial = void (*)(const uint32_t*, const uint8_t*, uint32_t*, int32_t, int32_t, int32_t,
-                           int32_t, int32_t, int32_t, int32_t);
   const struct {
     const char* name;
-    Full full;
-    Partial partial;
+    FullAdjustment full;
+    PartialAdjustment partial;
     int32_t level;
   } kEffects[] = {
       {"brightness", fx_control_brightness_all, fx_control_brightness, 17},
