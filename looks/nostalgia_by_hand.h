@@ -9,7 +9,10 @@
 // the stack.
 #pragma once
 
-#if defined(__arm__) && !defined(__thumb__) && defined(__ARM_FEATURE_DSP)
+// Not in a build for NEON throughout (the armv7-neon preset): its NEON kernel takes every run
+// but the last few pixels, and with the vector registers in play GCC cannot give the loop its
+// fourteen core registers.
+#if defined(__arm__) && !defined(__thumb__) && defined(__ARM_FEATURE_DSP) && !defined(__ARM_NEON)
 #define PFX_NOSTALGIA_BY_HAND 1
 #else
 #define PFX_NOSTALGIA_BY_HAND 0

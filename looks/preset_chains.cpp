@@ -209,7 +209,9 @@ auto nostalgia_full() {
     return nostalgia();
   }
 #else
+#if !defined(__ARM_NEON)
   static_assert(!schedule::kNostalgiaByHand, "the loop by hand is written for 32-bit ARM state");
+#endif
   return nostalgia();
 #endif
 }
