@@ -48,17 +48,34 @@ struct OneShot {
   }
 };
 
-// The working depth map: a copy of the mask, or the whole image when every pixel is selected.
-// Carrying "everything" as a flag keeps the caller's mask unwritten.
-void fill_depth(const uint8_t* mask, int32_t width, int32_t height, uint8_t* depth, int32_t sw,
-                int32_t sh, bool every_pixel) {
+// The working copies of the source and of the selection. Each working row of a selection reads
+// its source row and its mask row in one loop, so that the misses of the two streams overlap:
+// sampled one after the other, the mask's pass cost a third of the image's again. Everything
+// selected is carried as a depth map of ones rather than written into the caller's mask.
+void sample_working(const uint32_t* src, const uint8_t* mask, int32_t width, int32_t height,
+                    uint8_t* image, uint8_t* depth, int32_t sw, int32_t sh, bool every_pixel) {
   if (every_pixel) {
+    scale_down_img(src, width, height, image, sw, sh);
     fx_memset(depth, 1, static_cast<uint32_t>(int64_t{sw} * sh));
-  } else {
-    scale_down_depth(mask, width, height, depth, sw, sh);
+    return;
+  }
+  const int32_t step_x = width / sw, step_y = height / sh;
+  for (int32_t y = 0; y < sh; ++y) {
+    // As in scale_down_img: every read lies inside the source and the mask.
+    const size_t row =
+        static_cast<size_t>(y) * static_cast<size_t>(step_y) * static_cast<size_t>(width);
+    uint8_t* o = image + static_cast<size_t>(y) * static_cast<size_t>(sw) * 3;
+    uint8_t* d = depth + static_cast<size_t>(y) * static_cast<size_t>(sw);
+    for (int32_t x = 0; x < sw; ++x) {
+      const size_t at = row + static_cast<size_t>(x) * static_cast<size_t>(step_x);
+      const uint32_t p = src[at];
+      o[3 * x + 0] = static_cast<uint8_t>(p >> 16);
+      o[3 * x + 1] = static_cast<uint8_t>(p >> 8);
+      o[3 * x + 2] = static_cast<uint8_t>(p);
+      d[x] = mask[at];
+    }
   }
 }
-
 }  // namespace
 
 }  // namespace pfx
@@ -139,8 +156,7 @@ void fx_Init_blur(const uint32_t* src, const uint8_t* mask, int32_t width, int32
     return;
   }
   if (usable) {
-    scale_down_img(src, width, height, g_ssrc, sw, sh);
-    pfx::fill_depth(mask, width, height, g_tempd, sw, sh, every_pixel);
+    pfx::sample_working(src, mask, width, height, g_ssrc, g_tempd, sw, sh, every_pixel);
     pfx::g_workspace_samples = int64_t{sw} * sh;
   }
 }
@@ -180,10 +196,9 @@ void fx_make_blur(const uint32_t* src, const uint8_t* mask, uint32_t* dst, int32
   pfx::OneShot w;
   w.image = static_cast<uint8_t*>(fx_calloc(static_cast<uint32_t>(bytes), 1));
   if (w.image == nullptr) return;
-  scale_down_img(src, width, height, w.image, sw, sh);
   w.depth = static_cast<uint8_t*>(fx_calloc(static_cast<uint32_t>(bytes / 3), 1));
   if (w.depth == nullptr) return;
-  pfx::fill_depth(mask, width, height, w.depth, sw, sh, every_pixel);
+  pfx::sample_working(src, mask, width, height, w.image, w.depth, sw, sh, every_pixel);
   w.blurred = static_cast<uint8_t*>(fx_calloc(static_cast<uint32_t>(bytes), 1));
   if (w.blurred == nullptr) return;
   if (!pfx::gaussian_blur(w.image, w.blurred, w.depth, sw, sh, level)) return;
