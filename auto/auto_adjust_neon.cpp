@@ -21,39 +21,53 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
 // One step of eight pixels of count_levels_keeping below, twice in its loop: the lumas and their
 // levels, first x levels + second the pair's index (pixels i and i + 4), and its increment.
 #ifdef __aarch64__
-#define PFX_COUNT_STEP                                     \
+// The lumas of eight pixels as eight times the luma, pixels 0..3 in v26 and 4..7 in HI.
+#define PFX_COUNT_LUMAS(HI)                                \
   "ld4 {v16.8b, v17.8b, v18.8b, v19.8b}, [%[in]], #32\n\t" \
   "umull v20.8h, v18.8b, v1.8b\n\t"                        \
   "umlal v20.8h, v16.8b, v2.8b\n\t"                        \
   "umull v21.8h, v17.8b, v3.8b\n\t"                        \
   "ushll v26.4s, v20.4h, #4\n\t"                           \
-  "ushll2 v27.4s, v20.8h, #4\n\t"                          \
+  "ushll2 " HI                                             \
+  ".4s, v20.8h, #4\n\t"                                    \
   "umlal v26.4s, v21.4h, v0.h[0]\n\t"                      \
-  "umlal2 v27.4s, v21.8h, v0.h[0]\n\t"                     \
-  "ushr v28.4s, v26.4s, #2\n\t"                            \
-  "ushr v29.4s, v27.4s, #2\n\t"                            \
-  "stp q28, q29, [%[kept]], #32\n\t"                       \
-  "sqdmulh v26.4s, v26.4s, v4.4s\n\t"                      \
-  "sqdmulh v27.4s, v27.4s, v4.4s\n\t"                      \
-  "sqdmulh v26.4s, v26.4s, v5.4s\n\t"                      \
-  "sqdmulh v27.4s, v27.4s, v5.4s\n\t"                      \
-  "mla v27.4s, v26.4s, v6.4s\n\t"                          \
-  "fmov x2, d27\n\t"                                       \
-  "mov x4, v27.d[1]\n\t"                                   \
-  "lsr x3, x2, #32\n\t"                                    \
-  "lsr x5, x4, #32\n\t"                                    \
-  "ldr w6, [%[pairs], w2, uxtw #2]\n\t"                    \
-  "add w6, w6, #1\n\t"                                     \
-  "str w6, [%[pairs], w2, uxtw #2]\n\t"                    \
-  "ldr w6, [%[pairs], w3, uxtw #2]\n\t"                    \
-  "add w6, w6, #1\n\t"                                     \
-  "str w6, [%[pairs], w3, uxtw #2]\n\t"                    \
-  "ldr w6, [%[pairs], w4, uxtw #2]\n\t"                    \
-  "add w6, w6, #1\n\t"                                     \
-  "str w6, [%[pairs], w4, uxtw #2]\n\t"                    \
-  "ldr w6, [%[pairs], w5, uxtw #2]\n\t"                    \
-  "add w6, w6, #1\n\t"                                     \
+  "umlal2 " HI ".4s, v21.8h, v0.h[0]\n\t"
+// Their levels, the pair indices and the four increments.
+#define PFX_COUNT_LEVELS(HI)            \
+  "sqdmulh v28.4s, v26.4s, v4.4s\n\t"   \
+  "sqdmulh v29.4s, " HI                 \
+  ".4s, v4.4s\n\t"                      \
+  "sqdmulh v28.4s, v28.4s, v5.4s\n\t"   \
+  "sqdmulh v29.4s, v29.4s, v5.4s\n\t"   \
+  "mla v29.4s, v28.4s, v6.4s\n\t"       \
+  "fmov x2, d29\n\t"                    \
+  "mov x4, v29.d[1]\n\t"                \
+  "lsr x3, x2, #32\n\t"                 \
+  "lsr x5, x4, #32\n\t"                 \
+  "ldr w6, [%[pairs], w2, uxtw #2]\n\t" \
+  "add w6, w6, #1\n\t"                  \
+  "str w6, [%[pairs], w2, uxtw #2]\n\t" \
+  "ldr w6, [%[pairs], w3, uxtw #2]\n\t" \
+  "add w6, w6, #1\n\t"                  \
+  "str w6, [%[pairs], w3, uxtw #2]\n\t" \
+  "ldr w6, [%[pairs], w4, uxtw #2]\n\t" \
+  "add w6, w6, #1\n\t"                  \
+  "str w6, [%[pairs], w4, uxtw #2]\n\t" \
+  "ldr w6, [%[pairs], w5, uxtw #2]\n\t" \
+  "add w6, w6, #1\n\t"                  \
   "str w6, [%[pairs], w5, uxtw #2]\n\t"
+// A step after the first: the steps of the mapping's four chains in bytes of the table, from
+// pixel i + 4 of the step before (its lumas in PREV) to pixel i, into the four words before the
+// step's, and from pixel i to pixel i + 4, into the step's first four.
+#define PFX_COUNT_STEP(HI, PREV) \
+  PFX_COUNT_LUMAS(HI)            \
+  "sub v28.4s, v26.4s, " PREV    \
+  ".4s\n\t"                      \
+  "sub v29.4s, " HI              \
+  ".4s, v26.4s\n\t"              \
+  "sshr v28.4s, v28.4s, #2\n\t"  \
+  "sshr v29.4s, v29.4s, #2\n\t"  \
+  "stp q28, q29, [%[kept]], #32\n\t" PFX_COUNT_LEVELS(HI)
 #else
 #define PFX_COUNT_STEP                 \
   "vld4.8 {d16-d19}, [%[in]]!\n\t"     \
@@ -89,10 +103,14 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
 // auto_adjust::count_levels_after keeping the lumas, written out with the increments of the level
 // pairs in the same loop, their indices moved straight from the vector: where GCC stores the
 // indices of a block and counts them in a second loop, here each step of eight pixels stores only
-// its kept lumas (one store of both vectors on 32-bit ARM). Eight times the luma is taken as
+// its kept lumas (one store of both vectors). Eight times the luma is taken as
 // 16 (109 r + 37 b) + 32 (183 g): both sums in 16 bits (at most 37,230 and 46,665) from byte
 // multiplies of the planes as loaded, then widened with a shift and a multiply-add, 7
-// instructions for eight pixels where widening the planes first takes 9.
+// instructions for eight pixels where widening the planes first takes 9. On AArch64 what is kept
+// is not the lumas but the steps between the table's words of pixels i and i + 4 and of pixel
+// i + 4 and pixel i of the next step, in bytes, which the mapping's four chains of lane loads
+// take as they go (map_kept_by_words): two subtractions and two shifts of the lumas for eight
+// pixels, where the mapping saves nine.
 size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLightnessLevels],
                             uint32_t* pairs, uint32_t* kept) {
   constexpr uint32_t kL = kLightnessLevels;
@@ -101,6 +119,10 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
   if (whole > 0) {
     const uint32_t* in = src;
 #ifdef __aarch64__
+    // The first step keeps only its steps from pixel i to i + 4 (the mapping finds the first
+    // four pixels' words by their lumas), and after the last the words for the steps out of it
+    // are 0. Its lumas of pixels 4..7 stand in both registers that the two steps of the loop take
+    // them from.
     asm volatile(
         "movi v0.4h, #32\n\t"
         "movi v1.8b, #109\n\t"
@@ -108,17 +130,26 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
         "movi v3.8b, #183\n\t"
         "dup v4.4s, %w[by255]\n\t"
         "dup v5.4s, %w[scale]\n\t"
-        "dup v6.4s, %w[levels]\n"
-        "cbnz %[odd], 2f\n"
-        "1:\n\t" PFX_COUNT_STEP "2:\n\t" PFX_COUNT_STEP
+        "dup v6.4s, %w[levels]\n\t" PFX_COUNT_LUMAS("v27")
+        "sub v29.4s, v27.4s, v26.4s\n\t"
+        "sshr v29.4s, v29.4s, #2\n\t"
+        "str q29, [%[kept]], #16\n\t" PFX_COUNT_LEVELS("v27")
+        "mov v25.16b, v27.16b\n\t"
         "cmp %[in], %[end]\n\t"
-        "b.ne 1b"
+        "b.eq 3f\n\t"
+        "cbnz %[odd], 2f\n"
+        "1:\n\t" PFX_COUNT_STEP("v27", "v25") "2:\n\t" PFX_COUNT_STEP("v25", "v27")
+        "cmp %[in], %[end]\n\t"
+        "b.ne 1b\n"
+        "3:\n\t"
+        "movi v28.2d, #0\n\t"
+        "str q28, [%[kept]]"
         : [in] "+r"(in), [kept] "+r"(kept)
-        : [end] "r"(src + whole), [odd] "r"(whole & 8), [pairs] "r"(pairs),
+        : [end] "r"(src + whole), [odd] "r"((whole - 8) & 8), [pairs] "r"(pairs),
           [by255] "r"(auto_adjust::kQuotientBy255), [scale] "r"(auto_adjust::kLevelScale),
           [levels] "r"(kL)
         : "x2", "x3", "x4", "x5", "x6", "cc", "memory", "v0", "v1", "v2", "v3", "v4", "v5", "v6",
-          "v16", "v17", "v18", "v19", "v20", "v21", "v26", "v27", "v28", "v29");
+          "v16", "v17", "v18", "v19", "v20", "v21", "v25", "v26", "v27", "v28", "v29");
 #else
     asm volatile(
         "vmov.i16 d0, #32\n\t"
@@ -146,6 +177,8 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
   return whole;
 }
 #undef PFX_COUNT_STEP
+#undef PFX_COUNT_LUMAS
+#undef PFX_COUNT_LEVELS
 #else
 size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLightnessLevels],
                             uint32_t* pairs, uint32_t* kept) {
@@ -225,44 +258,41 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
   "vbit q10, q14, q12\n\t"            \
   "vbit q11, q15, q12\n\t"
 #elif defined(__aarch64__)
-#define PFX_MAP_TEST                                       \
-  "ldp w2, w3, [%[kept]], #8\n\t"                          \
-  "ldp w4, w5, [%[kept]], #8\n\t"                          \
-  "ldr s20, [%[words], w2, uxtw]\n\t"                      \
-  "ldr s21, [%[words], w3, uxtw]\n\t"                      \
-  "ldr s22, [%[words], w4, uxtw]\n\t"                      \
-  "ldr s23, [%[words], w5, uxtw]\n\t"                      \
-  "ldp w2, w3, [%[kept]], #8\n\t"                          \
-  "ldp w4, w5, [%[kept]], #8\n\t"                          \
-  "ldr s24, [%[words], w2, uxtw]\n\t"                      \
-  "ldr s25, [%[words], w3, uxtw]\n\t"                      \
-  "ldr s26, [%[words], w4, uxtw]\n\t"                      \
-  "ldr s27, [%[words], w5, uxtw]\n\t"                      \
-  "zip1 v20.2s, v20.2s, v21.2s\n\t"                        \
-  "zip1 v22.2s, v22.2s, v23.2s\n\t"                        \
-  "zip1 v24.2s, v24.2s, v25.2s\n\t"                        \
-  "zip1 v26.2s, v26.2s, v27.2s\n\t"                        \
-  "zip1 v20.2d, v20.2d, v22.2d\n\t"                        \
-  "zip1 v21.2d, v24.2d, v26.2d\n\t"                        \
+// Each pixel's word comes by one four-lane byte load from the chain of its lane, i and i + 4
+// sharing chain i, whose step to the next pixel of the chain is the pixel's kept word: the bytes
+// land unzipped, the gain's low part in two byte planes that one zip joins, its high part and
+// the limit each in a plane of its own.
+#define PFX_MAP_LANE(LANE, CHAIN, STEP) \
+  "ld4 {v20.b, v21.b, v22.b, v23.b}[" LANE "], [%[" CHAIN "]], " STEP "\n\t"
+#define PFX_MAP_TEST \
+  "ldpsw x2, x3, [%[out]]\n\t"                             \
+  "ldpsw x4, x5, [%[out], #8]\n\t"                         \
+  PFX_MAP_LANE("0", "p0", "x2")                            \
+  PFX_MAP_LANE("1", "p1", "x3")                            \
+  PFX_MAP_LANE("2", "p2", "x4")                            \
+  PFX_MAP_LANE("3", "p3", "x5")                            \
+  "ldpsw x2, x3, [%[out], #16]\n\t"                        \
+  "ldpsw x4, x5, [%[out], #24]\n\t"                        \
+  PFX_MAP_LANE("4", "p0", "x2")                            \
+  PFX_MAP_LANE("5", "p1", "x3")                            \
+  PFX_MAP_LANE("6", "p2", "x4")                            \
+  PFX_MAP_LANE("7", "p3", "x5")                            \
   "ld4 {v16.8b, v17.8b, v18.8b, v19.8b}, [%[in]], #32\n\t" \
-  "uzp1 v22.8h, v20.8h, v21.8h\n\t"                        \
-  "uzp2 v23.8h, v20.8h, v21.8h\n\t"                        \
+  "zip1 v26.16b, v20.16b, v21.16b\n\t"                     \
   "umax v24.8b, v18.8b, v17.8b\n\t"                        \
   "umax v24.8b, v24.8b, v16.8b\n\t"                        \
-  "shrn v25.8b, v23.8h, #8\n\t"                            \
-  "cmhi v25.8b, v24.8b, v25.8b\n\t"                        \
+  "cmhi v25.8b, v24.8b, v23.8b\n\t"                        \
   "fmov x2, d25\n\t"
 #define PFX_MAP_SCALE                \
-  "xtn v26.8b, v23.8h\n\t"           \
   "uxtl v0.8h, v16.8b\n\t"           \
   "uxtl v1.8h, v17.8b\n\t"           \
   "uxtl v2.8h, v18.8b\n\t"           \
-  "sqdmulh v0.8h, v0.8h, v22.8h\n\t" \
-  "sqdmulh v1.8h, v1.8h, v22.8h\n\t" \
-  "sqdmulh v2.8h, v2.8h, v22.8h\n\t" \
-  "umlal v0.8h, v16.8b, v26.8b\n\t"  \
-  "umlal v1.8h, v17.8b, v26.8b\n\t"  \
-  "umlal v2.8h, v18.8b, v26.8b\n\t"  \
+  "sqdmulh v0.8h, v0.8h, v26.8h\n\t" \
+  "sqdmulh v1.8h, v1.8h, v26.8h\n\t" \
+  "sqdmulh v2.8h, v2.8h, v26.8h\n\t" \
+  "umlal v0.8h, v16.8b, v22.8b\n\t"  \
+  "umlal v1.8h, v17.8b, v22.8b\n\t"  \
+  "umlal v2.8h, v18.8b, v22.8b\n\t"  \
   "xtn v16.8b, v0.8h\n\t"            \
   "xtn v17.8b, v1.8h\n\t"            \
   "xtn v18.8b, v2.8h\n\t"            \
@@ -295,9 +325,10 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
   "mov v29.s[3], w4\n\t"              \
   "uzp1 v30.8h, v28.8h, v29.8h\n\t"   \
   "uzp2 v31.8h, v28.8h, v29.8h\n\t"   \
+  "xtn v31.8b, v31.8h\n\t"            \
+  "bit v22.8b, v31.8b, v25.8b\n\t"    \
   "sxtl v25.8h, v25.8b\n\t"           \
-  "bit v22.16b, v30.16b, v25.16b\n\t" \
-  "bit v23.16b, v31.16b, v25.16b\n\t"
+  "bit v26.16b, v30.16b, v25.16b\n\t"
 #endif
 
 #if defined(__arm__) && !defined(__thumb__)
@@ -341,16 +372,20 @@ size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uin
   return n;
 }
 #elif defined(__aarch64__)
-// The same on AArch64, where GCC builds each vector of four words through two 64-bit ors and
-// moves: here each word is loaded into a vector register of its own and the eight are zipped
-// into two vectors in six steps (43 instructions for eight pixels; a move of each word into its
-// lane took 45).
+// The same on AArch64, where each pixel's word is read by its lane's chain (count_levels_keeping
+// keeps the chains' steps): the eight words come unzipped in eight loads and one zip where loads
+// into registers of their own, six zips and two unzips took 20 instructions with their kept
+// offsets; 33 for eight pixels in all (was 42). The chains start at the words of the first four
+// pixels, found by their lumas.
 size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
   const size_t whole = n & ~size_t{7};
   if (whole > 0) {
     const uint32_t* in = src;
     uint32_t* out = dst;
-    const uint32_t* kept = dst;
+    const auto chain = [&](size_t i) {
+      return reinterpret_cast<const uint8_t*>(words + half_luma_of(src[i]));
+    };
+    const uint8_t *p0 = chain(0), *p1 = chain(1), *p2 = chain(2), *p3 = chain(3);
     asm volatile(
         "cbnz %[odd], 5f\n"
         "1:\n\t" PFX_MAP_TEST
@@ -368,11 +403,10 @@ size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uin
         "6:\n\t" PFX_MAP_OVER
         "b 7b\n"
         "4:"
-        : [in] "+r"(in), [out] "+r"(out), [kept] "+r"(kept)
-        :
-        [end] "r"(dst + whole), [odd] "r"(whole & 8), [words] "r"(words), [full] "r"(kFullScaleWord)
+        : [in] "+r"(in), [out] "+r"(out), [p0] "+r"(p0), [p1] "+r"(p1), [p2] "+r"(p2), [p3] "+r"(p3)
+        : [end] "r"(dst + whole), [odd] "r"(whole & 8), [full] "r"(kFullScaleWord)
         : "x2", "x3", "x4", "x5", "cc", "memory", "v0", "v1", "v2", "v16", "v17", "v18", "v19",
-          "v20", "v21", "v22", "v23", "v24", "v25", "v26", "v27", "v28", "v29", "v30", "v31");
+          "v20", "v21", "v22", "v23", "v24", "v25", "v26", "v28", "v29", "v30", "v31");
   }
   auto_adjust::map_rest(src, dst, n, words, auto_adjust::Unchanged());
   return n;
@@ -381,6 +415,7 @@ size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uin
 #undef PFX_MAP_TEST
 #undef PFX_MAP_SCALE
 #undef PFX_MAP_OVER
+#undef PFX_MAP_LANE
 #if !(defined(__arm__) && !defined(__thumb__)) && !defined(__aarch64__)
 size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
   return auto_adjust::map_kept(src, dst, n, words, auto_adjust::Unchanged());
