@@ -69,23 +69,25 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
   "sshr v29.4s, v29.4s, #2\n\t"  \
   "stp q28, q29, [%[kept]], #32\n\t" PFX_COUNT_LEVELS(HI)
 #else
-#define PFX_COUNT_STEP                 \
-  "vld4.8 {d16-d19}, [%[in]]!\n\t"     \
-  "vmull.u8 q10, d18, d1\n\t"          \
-  "vmlal.u8 q10, d16, d2\n\t"          \
-  "vmull.u8 q11, d17, d3\n\t"          \
-  "vshll.u16 q13, d20, #4\n\t"         \
-  "vshll.u16 q14, d21, #4\n\t"         \
-  "vmlal.u16 q13, d22, d0[0]\n\t"      \
-  "vmlal.u16 q14, d23, d0[0]\n\t"      \
-  "vst1.32 {d26-d29}, [%[kept]]!\n\t"  \
-  "vqdmulh.s32 q13, q13, q2\n\t"       \
-  "vqdmulh.s32 q14, q14, q2\n\t"       \
-  "vqdmulh.s32 q13, q13, q3\n\t"       \
-  "vqdmulh.s32 q14, q14, q3\n\t"       \
-  "vmla.i32 q14, q13, q15\n\t"         \
-  "vmov r2, r3, d28\n\t"               \
-  "vmov r4, r5, d29\n\t"               \
+#define PFX_COUNT_LUMAS(HI)        \
+  "vld4.8 {d16-d19}, [%[in]]!\n\t" \
+  "vmull.u8 q10, d18, d1\n\t"      \
+  "vmlal.u8 q10, d16, d2\n\t"      \
+  "vmull.u8 q11, d17, d3\n\t"      \
+  "vshll.u16 q13, d20, #4\n\t"     \
+  "vshll.u16 " HI                  \
+  ", d21, #4\n\t"                  \
+  "vmlal.u16 q13, d22, d0[0]\n\t"  \
+  "vmlal.u16 " HI ", d23, d0[0]\n\t"
+#define PFX_COUNT_LEVELS(HI)           \
+  "vqdmulh.s32 q10, q13, q2\n\t"       \
+  "vqdmulh.s32 q11, " HI               \
+  ", q2\n\t"                           \
+  "vqdmulh.s32 q10, q10, q3\n\t"       \
+  "vqdmulh.s32 q11, q11, q3\n\t"       \
+  "vmla.i32 q11, q10, q15\n\t"         \
+  "vmov r2, r3, d22\n\t"               \
+  "vmov r4, r5, d23\n\t"               \
   "ldr r6, [%[pairs], r2, lsl #2]\n\t" \
   "add r6, r6, #1\n\t"                 \
   "str r6, [%[pairs], r2, lsl #2]\n\t" \
@@ -98,6 +100,15 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
   "ldr r6, [%[pairs], r5, lsl #2]\n\t" \
   "add r6, r6, #1\n\t"                 \
   "str r6, [%[pairs], r5, lsl #2]\n\t"
+#define PFX_COUNT_STEP(HI, PREV) \
+  PFX_COUNT_LUMAS(HI)            \
+  "vsub.i32 q10, q13, " PREV     \
+  "\n\t"                         \
+  "vsub.i32 q11, " HI            \
+  ", q13\n\t"                    \
+  "vshr.s32 q10, q10, #2\n\t"    \
+  "vshr.s32 q11, q11, #2\n\t"    \
+  "vst1.32 {d20-d23}, [%[kept]]!\n\t" PFX_COUNT_LEVELS(HI)
 #endif
 
 // auto_adjust::count_levels_after keeping the lumas, written out with the increments of the level
@@ -106,11 +117,11 @@ size_t count_levels(const uint32_t* src, size_t n, uint32_t count[kLightnessLeve
 // its kept lumas (one store of both vectors). Eight times the luma is taken as
 // 16 (109 r + 37 b) + 32 (183 g): both sums in 16 bits (at most 37,230 and 46,665) from byte
 // multiplies of the planes as loaded, then widened with a shift and a multiply-add, 7
-// instructions for eight pixels where widening the planes first takes 9. On AArch64 what is kept
-// is not the lumas but the steps between the table's words of pixels i and i + 4 and of pixel
-// i + 4 and pixel i of the next step, in bytes, which the mapping's four chains of lane loads
-// take as they go (map_kept_by_words): two subtractions and two shifts of the lumas for eight
-// pixels, where the mapping saves nine.
+// instructions for eight pixels where widening the planes first takes 9. What is kept is not the
+// lumas but the steps between the table's words of pixels i and i + 4 and of pixel i + 4 and
+// pixel i of the next step, in bytes, which the mapping's four chains of lane loads take as they
+// go (map_kept_by_words): two subtractions and two shifts of the lumas for eight pixels, where
+// the mapping saves seven (nine on AArch64).
 size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLightnessLevels],
                             uint32_t* pairs, uint32_t* kept) {
   constexpr uint32_t kL = kLightnessLevels;
@@ -118,11 +129,11 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
   const size_t whole = n & ~size_t{7};
   if (whole > 0) {
     const uint32_t* in = src;
-#ifdef __aarch64__
     // The first step keeps only its steps from pixel i to i + 4 (the mapping finds the first
     // four pixels' words by their lumas), and after the last the words for the steps out of it
     // are 0. Its lumas of pixels 4..7 stand in both registers that the two steps of the loop take
     // them from.
+#ifdef __aarch64__
     asm volatile(
         "movi v0.4h, #32\n\t"
         "movi v1.8b, #109\n\t"
@@ -158,19 +169,28 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
         "vmov.i8 d3, #183\n\t"
         "vdup.32 q2, %[by255]\n\t"
         "vdup.32 q3, %[scale]\n\t"
-        "vdup.32 q15, %[levels]\n"
+        "vdup.32 q15, %[levels]\n\t" PFX_COUNT_LUMAS("q14")
+        "vsub.i32 q11, q14, q13\n\t"
+        "vshr.s32 q11, q11, #2\n\t"
+        "vst1.32 {d22-d23}, [%[kept]]!\n\t" PFX_COUNT_LEVELS("q14")
+        "vmov q12, q14\n\t"
+        "cmp %[in], %[end]\n\t"
+        "beq 3f\n\t"
         "cmp %[odd], #0\n\t"
         "bne 2f\n"
-        "1:\n\t" PFX_COUNT_STEP "2:\n\t" PFX_COUNT_STEP
+        "1:\n\t" PFX_COUNT_STEP("q14", "q12") "2:\n\t" PFX_COUNT_STEP("q12", "q14")
         "cmp %[in], %[end]\n\t"
-        "bne 1b"
+        "bne 1b\n"
+        "3:\n\t"
+        "vmov.i32 q10, #0\n\t"
+        "vst1.32 {d20-d21}, [%[kept]]"
         : [in] "+r"(in), [kept] "+r"(kept)
-        : [end] "r"(src + whole), [odd] "r"(whole & 8), [pairs] "r"(pairs),
+        : [end] "r"(src + whole), [odd] "r"((whole - 8) & 8), [pairs] "r"(pairs),
           [by255] "r"(auto_adjust::kQuotientBy255), [scale] "r"(auto_adjust::kLevelScale),
           [levels] "r"(kL)
         : "r2", "r3", "r4", "r5", "r6", "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6",
-          "d7", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d26", "d27", "d28", "d29",
-          "d30", "d31");
+          "d7", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25", "d26", "d27",
+          "d28", "d29", "d30", "d31");
 #endif
   }
   fold_pairs<1>(pairs, 0, count);
@@ -188,45 +208,42 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
 #endif
 
 // One step of eight pixels of map_kept_by_words below, twice in its loop: the words of the
-// pixels by their kept lumas and the test against their limits (its branch after it), the
-// scaling and the store, and the full-scale words where some pixel passes (its jump back after
-// it). After the test, the gains' low parts (kl << 5) and the limits over the high parts (kh)
-// stand in the two halves of the unzipped words.
+// pixels by their chains and the test against their limits (its branch after it), the scaling
+// and the store, and the full-scale words where some pixel passes (its jump back after it).
+// After the test the gains' low parts (kl << 5) stand in one vector of halves, their high parts
+// (kh) and the limits each in a plane of bytes.
 #if defined(__arm__) && !defined(__thumb__)
-#define PFX_MAP_TEST                   \
+#define PFX_MAP_LANE(LANE, CHAIN, STEP)                                                        \
+  "vld4.8 {d20[" LANE "], d21[" LANE "], d22[" LANE "], d23[" LANE "]}, [%[" CHAIN "]], " STEP \
+  "\n\t"
+#define PFX_MAP_TEST \
+  "ldm %[kept]!, {r2, r3, r4, r5}\n\t"  \
+  PFX_MAP_LANE("0", "p0", "r2")       \
+  PFX_MAP_LANE("1", "p1", "r3")       \
+  PFX_MAP_LANE("2", "p2", "r4")       \
+  PFX_MAP_LANE("3", "p3", "r5")       \
   "ldm %[kept]!, {r2, r3, r4, r5}\n\t" \
-  "vld4.8 {d16-d19}, [%[in]]!\n\t"     \
-  "ldr r2, [%[words], r2, lsr #2]\n\t" \
-  "ldr r3, [%[words], r3, lsr #2]\n\t" \
-  "ldr r4, [%[words], r4, lsr #2]\n\t" \
-  "ldr r5, [%[words], r5, lsr #2]\n\t" \
-  "vmov d20, r2, r3\n\t"               \
-  "vmov d21, r4, r5\n\t"               \
-  "ldm %[kept]!, {r2, r3, r4, r5}\n\t" \
-  "ldr r2, [%[words], r2, lsr #2]\n\t" \
-  "ldr r3, [%[words], r3, lsr #2]\n\t" \
-  "ldr r4, [%[words], r4, lsr #2]\n\t" \
-  "ldr r5, [%[words], r5, lsr #2]\n\t" \
-  "vmov d22, r2, r3\n\t"               \
-  "vmov d23, r4, r5\n\t"               \
-  "vuzp.16 q10, q11\n\t"               \
-  "vmax.u8 d24, d18, d17\n\t"          \
-  "vmax.u8 d24, d24, d16\n\t"          \
-  "vshrn.i16 d25, q11, #8\n\t"         \
-  "vcgt.u8 d25, d24, d25\n\t"          \
-  "vmov r2, r3, d25\n\t"               \
+  PFX_MAP_LANE("4", "p0", "r2")       \
+  PFX_MAP_LANE("5", "p1", "r3")       \
+  PFX_MAP_LANE("6", "p2", "r4")       \
+  PFX_MAP_LANE("7", "p3", "r5")       \
+  "vld4.8 {d16-d19}, [%[in]]!\n\t"    \
+  "vzip.8 d20, d21\n\t"               \
+  "vmax.u8 d24, d18, d17\n\t"         \
+  "vmax.u8 d24, d24, d16\n\t"         \
+  "vcgt.u8 d25, d24, d23\n\t"         \
+  "vmov r2, r3, d25\n\t"              \
   "orrs r2, r2, r3\n\t"
 #define PFX_MAP_SCALE           \
-  "vmovn.i16 d26, q11\n\t"      \
   "vmovl.u8 q0, d16\n\t"        \
   "vmovl.u8 q1, d17\n\t"        \
   "vmovl.u8 q2, d18\n\t"        \
   "vqdmulh.s16 q0, q0, q10\n\t" \
   "vqdmulh.s16 q1, q1, q10\n\t" \
   "vqdmulh.s16 q2, q2, q10\n\t" \
-  "vmlal.u8 q0, d16, d26\n\t"   \
-  "vmlal.u8 q1, d17, d26\n\t"   \
-  "vmlal.u8 q2, d18, d26\n\t"   \
+  "vmlal.u8 q0, d16, d22\n\t"   \
+  "vmlal.u8 q1, d17, d22\n\t"   \
+  "vmlal.u8 q2, d18, d22\n\t"   \
   "vmovn.i16 d16, q0\n\t"       \
   "vmovn.i16 d17, q1\n\t"       \
   "vmovn.i16 d18, q2\n\t"       \
@@ -254,9 +271,10 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
   "ldr r5, [%[full], r5, lsl #2]\n\t" \
   "vmov d31, r4, r5\n\t"              \
   "vuzp.16 q14, q15\n\t"              \
+  "vmovn.i16 d30, q15\n\t"            \
+  "vbit d22, d30, d25\n\t"            \
   "vmovl.s8 q12, d25\n\t"             \
-  "vbit q10, q14, q12\n\t"            \
-  "vbit q11, q15, q12\n\t"
+  "vbit q10, q14, q12\n\t"
 #elif defined(__aarch64__)
 // Each pixel's word comes by one four-lane byte load from the chain of its lane, i and i + 4
 // sharing chain i, whose step to the next pixel of the chain is the pixel's kept word: the bytes
@@ -333,18 +351,28 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
 
 #if defined(__arm__) && !defined(__thumb__)
 // auto_adjust::map_kept written out: GCC loads the kept lumas one to three at a time and copies
-// the unzipped words and the alpha plane. Here the eight lumas come in two loads, each word
-// replaces its luma's register, and the scaled channels go back into the planes they came from:
-// 39 instructions for eight pixels where GCC's take 48. The full-scale words of the strongest
-// channels are read only in the steps where some pixel passes its limit, as there.
+// the unzipped words and the alpha plane. Here each pixel's word is read by its lane's chain
+// (count_levels_keeping keeps the chains' steps), four bytes into four planes by one lane load,
+// the steps of eight pixels in two loads, and the scaled channels go back into the planes they
+// came from: 32 instructions for eight pixels (39 when the words came by their kept lumas into
+// core registers, 48 in GCC's loop). The full-scale words of the strongest channels are read only
+// in the steps where some pixel passes its limit, as there. The chains start at the words of the
+// first four pixels, found by their lumas.
 size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
   const size_t whole = n & ~size_t{7};
   if (whole > 0) {
     const uint32_t* in = src;
     uint32_t* out = dst;
-    const uint32_t* kept = dst;
+    const auto chain = [&](size_t i) {
+      return reinterpret_cast<const uint8_t*>(words + half_luma_of(src[i]));
+    };
+    const uint8_t *p0 = chain(0), *p1 = chain(1), *p2 = chain(2), *p3 = chain(3);
+    // Whether the steps are odd in number until the loop starts, then the kept steps' pointer:
+    // one register for both.
+    auto kept = static_cast<uintptr_t>(whole & 8);
     asm volatile(
-        "cmp %[odd], #0\n\t"
+        "cmp %[kept], #0\n\t"
+        "mov %[kept], %[out]\n\t"
         "bne 5f\n"
         "1:\n\t" PFX_MAP_TEST
         "bne 3f\n"
@@ -361,9 +389,9 @@ size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uin
         "6:\n\t" PFX_MAP_OVER
         "b 7b\n"
         "4:"
-        : [in] "+r"(in), [out] "+r"(out), [kept] "+r"(kept)
-        :
-        [end] "r"(dst + whole), [odd] "r"(whole & 8), [words] "r"(words), [full] "r"(kFullScaleWord)
+        : [in] "+r"(in), [out] "+r"(out), [kept] "+r"(kept), [p0] "+r"(p0), [p1] "+r"(p1),
+          [p2] "+r"(p2), [p3] "+r"(p3)
+        : [end] "r"(dst + whole), [full] "r"(kFullScaleWord)
         : "r2", "r3", "r4", "r5", "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d16", "d17",
           "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25", "d26", "d27", "d28", "d29", "d30",
           "d31");

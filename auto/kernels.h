@@ -62,8 +62,9 @@ PFX_NEON_KERNEL(size_t count_levels(const uint32_t*, size_t, uint32_t[kLightness
 PFX_NEON_KERNEL(size_t map_by_words(const uint32_t*, uint32_t*, size_t, const uint32_t*))
 
 // count_levels keeping what the mapping needs of each counted pixel's luma in its word of kept
-// (its luma, or on AArch64 the step to its word from the one before in its lane's chain), a
-// buffer apart from src, for map_kept_by_words, the second pass with dst = kept.
+// (the step to its table word from the one before in its lane's chain, or in the C++ form of
+// Thumb builds its luma), a buffer apart from src, for map_kept_by_words, the second pass with
+// dst = kept.
 PFX_NEON_KERNEL(size_t count_levels_keeping(const uint32_t*, size_t, uint32_t[kLightnessLevels],
                                             uint32_t*, uint32_t*))
 PFX_NEON_KERNEL(size_t map_kept_by_words(const uint32_t*, uint32_t*, size_t, const uint32_t*))
