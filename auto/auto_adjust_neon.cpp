@@ -207,6 +207,11 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
 }
 #endif
 
+// Pixels i..i + 3 of a step by the four chains, each with its step.
+#define PFX_MAP_LANES(L0, L1, L2, L3, S0, S1, S2, S3) \
+  PFX_MAP_LANE(L0, "p0", S0)                          \
+  PFX_MAP_LANE(L1, "p1", S1) PFX_MAP_LANE(L2, "p2", S2) PFX_MAP_LANE(L3, "p3", S3)
+
 // One step of eight pixels of map_kept_by_words below, twice in its loop: the words of the
 // pixels by their chains and the test against their limits (its branch after it), the scaling
 // and the store, and the full-scale words where some pixel passes (its jump back after it).
@@ -218,15 +223,9 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
   "\n\t"
 #define PFX_MAP_TEST \
   "ldm %[kept]!, {r2, r3, r4, r5}\n\t"  \
-  PFX_MAP_LANE("0", "p0", "r2")       \
-  PFX_MAP_LANE("1", "p1", "r3")       \
-  PFX_MAP_LANE("2", "p2", "r4")       \
-  PFX_MAP_LANE("3", "p3", "r5")       \
+  PFX_MAP_LANES("0", "1", "2", "3", "r2", "r3", "r4", "r5") \
   "ldm %[kept]!, {r2, r3, r4, r5}\n\t" \
-  PFX_MAP_LANE("4", "p0", "r2")       \
-  PFX_MAP_LANE("5", "p1", "r3")       \
-  PFX_MAP_LANE("6", "p2", "r4")       \
-  PFX_MAP_LANE("7", "p3", "r5")       \
+  PFX_MAP_LANES("4", "5", "6", "7", "r2", "r3", "r4", "r5") \
   "vld4.8 {d16-d19}, [%[in]]!\n\t"    \
   "vzip.8 d20, d21\n\t"               \
   "vmax.u8 d24, d18, d17\n\t"         \
@@ -285,16 +284,10 @@ size_t count_levels_keeping(const uint32_t* src, size_t n, uint32_t count[kLight
 #define PFX_MAP_TEST \
   "ldpsw x2, x3, [%[out]]\n\t"                             \
   "ldpsw x4, x5, [%[out], #8]\n\t"                         \
-  PFX_MAP_LANE("0", "p0", "x2")                            \
-  PFX_MAP_LANE("1", "p1", "x3")                            \
-  PFX_MAP_LANE("2", "p2", "x4")                            \
-  PFX_MAP_LANE("3", "p3", "x5")                            \
+  PFX_MAP_LANES("0", "1", "2", "3", "x2", "x3", "x4", "x5") \
   "ldpsw x2, x3, [%[out], #16]\n\t"                        \
   "ldpsw x4, x5, [%[out], #24]\n\t"                        \
-  PFX_MAP_LANE("4", "p0", "x2")                            \
-  PFX_MAP_LANE("5", "p1", "x3")                            \
-  PFX_MAP_LANE("6", "p2", "x4")                            \
-  PFX_MAP_LANE("7", "p3", "x5")                            \
+  PFX_MAP_LANES("4", "5", "6", "7", "x2", "x3", "x4", "x5") \
   "ld4 {v16.8b, v17.8b, v18.8b, v19.8b}, [%[in]], #32\n\t" \
   "zip1 v26.16b, v20.16b, v21.16b\n\t"                     \
   "umax v24.8b, v18.8b, v17.8b\n\t"                        \
@@ -444,6 +437,7 @@ size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uin
 #undef PFX_MAP_SCALE
 #undef PFX_MAP_OVER
 #undef PFX_MAP_LANE
+#undef PFX_MAP_LANES
 #if !(defined(__arm__) && !defined(__thumb__)) && !defined(__aarch64__)
 size_t map_kept_by_words(const uint32_t* src, uint32_t* dst, size_t n, const uint32_t* words) {
   return auto_adjust::map_kept(src, dst, n, words, auto_adjust::Unchanged());
