@@ -53,7 +53,9 @@ inline uint32x4_t gather(const uint32_t* table, uint32x4_t index) {
 // What the counting pass keeps of a pixel's luma for the mapping, in the destination's word of
 // the pixel where it has one (never in place): the byte offset of the pixel's word in the table
 // by half lumas, or on 32-bit ARM, whose loads shift an index right, four times that (eight times
-// the luma, as the counting has it). Either way the mapping reads the word in one load.
+// the luma, as the counting has it). Either way the mapping reads the word in one load. (The
+// hand-written passes keep the steps of chains of loads instead: auto_adjust_neon.cpp; these
+// serve the C++ passes of Thumb builds.)
 #ifdef __aarch64__
 inline uint32x4_t kept_of(uint32x4_t luma8) { return vshrq_n_u32(luma8, 2); }
 inline uint32_t word_at(const uint32_t* table, uint32_t kept) {

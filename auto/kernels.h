@@ -61,8 +61,10 @@ PFX_NEON_KERNEL(size_t count_levels(const uint32_t*, size_t, uint32_t[kLightness
 // The second pass over all of src into dst through the gain table's words (build_gain_words).
 PFX_NEON_KERNEL(size_t map_by_words(const uint32_t*, uint32_t*, size_t, const uint32_t*))
 
-// count_levels keeping each counted pixel's luma in its word of kept, a buffer apart from src,
-// for map_kept_by_words, the second pass with dst = kept.
+// count_levels keeping what the mapping needs of each counted pixel's luma in its word of kept
+// (the step to its table word from the one before in its lane's chain, or in the C++ form of
+// Thumb builds its luma), a buffer apart from src, for map_kept_by_words, the second pass with
+// dst = kept.
 PFX_NEON_KERNEL(size_t count_levels_keeping(const uint32_t*, size_t, uint32_t[kLightnessLevels],
                                             uint32_t*, uint32_t*))
 PFX_NEON_KERNEL(size_t map_kept_by_words(const uint32_t*, uint32_t*, size_t, const uint32_t*))
