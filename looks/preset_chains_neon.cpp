@@ -414,10 +414,10 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
   "vst4.8 {d28-d31}, [%[dst]]!\n\t"
 // clang-format on
 
-// The run's whole pairs of steps, unmasked; returns how many pixels it did. Out of line, so that
-// the registers it saves and restores (d8..d15) cost the masked runs nothing.
+// The run's whole groups of four steps, unmasked; returns how many pixels it did. Out of line, so
+// that the registers it saves and restores (d8..d15) cost the masked runs nothing.
 [[gnu::noinline]] size_t retro_first_steps(const Run& run) {
-  const size_t n = run.n & ~size_t{15};
+  const size_t n = run.n & ~size_t{31};
   if (n == 0) return 0;
   const uint8_t* src = reinterpret_cast<const uint8_t*>(run.src);
   const uint8_t* const end = src + 4 * n;
@@ -447,7 +447,7 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
       "vmov.i8 d14, #26\n\t"
       "vmov.i8 d17, #52\n\t"
       "vmov.i16 q13, #255\n"
-      "1:\n\t" PFX_RETRO7_STEP PFX_RETRO7_STEP
+      "1:\n\t" PFX_RETRO7_STEP PFX_RETRO7_STEP PFX_RETRO7_STEP PFX_RETRO7_STEP
       "cmp %[src], %[end]\n\t"
       "bne 1b\n\t"
       : [src] "+r"(src), [dst] "+r"(dst)
@@ -469,8 +469,8 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
 // and the brightness hold eight; their steps are byte multiplies, their holds saturating byte
 // moves. The brightness adds its shift (10) to the luma once, and its channels come back to bytes
 // by its saturating narrowings. The saturation's strength is made again every step, the one
-// constant left without a register. Planes: blue q8, green q9, red q10, alpha q11. Returns how
-// many pixels it did.
+// constant left without a register. Planes: blue q8, green q9, red q10, alpha q11. Four steps a
+// loop, over the run's whole groups of 64 pixels; returns how many pixels it did.
 //
 // One step toward 128 never crosses it, so of c - step and c + step (both held to 0..255) it is
 // the one nearer to 128: max(c - step, min(c + step, 128)), no compare and select. Two steps away
@@ -575,7 +575,7 @@ static_assert([] {
 }());
 
 [[gnu::noinline]] size_t retro_second_steps(uint32_t* pixels, size_t n) {
-  const size_t steps = n & ~size_t{31};
+  const size_t steps = n & ~size_t{63};
   if (steps == 0) return 0;
   const uint8_t* src = reinterpret_cast<const uint8_t*>(pixels);
   const uint8_t* const end = src + 4 * steps;
@@ -596,7 +596,8 @@ static_assert([] {
       "vmov.i8 d15, #6\n\t"
       "vmov.i8 q5, #128\n\t"
       "vdup.16 q6, %[bias]\n"
-      "1:\n\t" PFX_RETRO7_SECOND_STEP PFX_RETRO7_SECOND_STEP
+      "1:\n\t" PFX_RETRO7_SECOND_STEP PFX_RETRO7_SECOND_STEP PFX_RETRO7_SECOND_STEP
+          PFX_RETRO7_SECOND_STEP
       "cmp %[src], %[end]\n\t"
       "bne 1b\n\t"
       : [src] "+r"(src), [dst] "+r"(dst)
