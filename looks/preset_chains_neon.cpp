@@ -476,24 +476,24 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
 // the one nearer to 128: max(c - step, min(c + step, 128)), no compare and select. Two steps away
 // take the side's saturating move, chosen by the pixels below 128.
 // clang-format off
-// The distance a of channel C from 128 (q5) into q13, and the step ((a + 9) 205) >> 11 into
-// STEP, as (a 205 + 1845 (q6)) >> 8 narrowed, then >> 3.
-#define PFX_RETRO7_STEP_OF(C, STEP_LO, STEP_HI, STEP)                                              \
+// The distance a of channel C from 128 (q5), and in its place the step ((a + 9) 205) >> 11, as
+// (a 205 + 1845 (q6)) >> 8 narrowed, then >> 3: q13.
+#define PFX_RETRO7_STEP_OF(C)                                                                      \
   "vabd.u8 q13, " C ", q5\n\t"                                                                     \
   "vmull.u8 q14, d26, d1\n\t"                                                                      \
   "vmull.u8 q15, d27, d1\n\t"                                                                      \
-  "vaddhn.i16 " STEP_LO ", q14, q6\n\t"                                                            \
-  "vaddhn.i16 " STEP_HI ", q15, q6\n\t"                                                            \
-  "vshr.u8 " STEP ", " STEP ", #3\n\t"
+  "vaddhn.i16 d26, q14, q6\n\t"                                                                    \
+  "vaddhn.i16 d27, q15, q6\n\t"                                                                    \
+  "vshr.u8 q13, q13, #3\n\t"
 #define PFX_RETRO7_TOWARD(C)                                                                       \
-  PFX_RETRO7_STEP_OF(C, "d26", "d27", "q13")                                                       \
+  PFX_RETRO7_STEP_OF(C)                                                                            \
   "vqadd.u8 q14, " C ", q13\n\t"                                                                   \
   "vqsub.u8 " C ", " C ", q13\n\t"                                                                 \
   "vmin.u8 q14, q14, q5\n\t"                                                                       \
   "vmax.u8 " C ", " C ", q14\n\t"
 #define PFX_RETRO7_AWAY(C)                                                                         \
   "vclt.u8 q12, " C ", q5\n\t"                                                                     \
-  PFX_RETRO7_STEP_OF(C, "d26", "d27", "q13")                                                       \
+  PFX_RETRO7_STEP_OF(C)                                                                            \
   "vadd.i8 q13, q13, q13\n\t"                                                                      \
   "vqsub.u8 q14, " C ", q13\n\t"                                                                   \
   "vqadd.u8 " C ", " C ", q13\n\t"                                                                 \
