@@ -5,6 +5,7 @@
 // ten.
 #if defined(__arm__) || defined(__aarch64__)  // compiled for NEON there (CMakeLists.txt)
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -353,12 +354,12 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
 #undef PFX_RETRO_FIRST_PASS
 #endif
 #if defined(__arm__)
-// Retro's first pass on 32-bit NEON by hand, eight pixels a step, the same arithmetic as the
-// AArch64 loop's: the multipliers by lane in d0 and d1 and sixteen byte constants in d2..d17
-// stay in registers; the faded green's and blue's offsets and the hold at 255 are made again
-// every step (three instructions) so that five q registers remain for the sums. The luma's shift
-// is made in its register and the sum shifted onto it. Planes: blue d28, green d29, red d30,
-// alpha d31.
+// Retro's first pass on 32-bit NEON by hand, eight pixels a step: the first saturation, the first
+// brightness and the faded colour, the same arithmetic as the AArch64 loop's (the second
+// saturation opens the second pass, where the sixteen-pixel layout leaves it registers). The
+// multipliers by lane in d0 and d1, eleven byte constants in d2..d12, the faded colour's offsets
+// in d13, d14 and d17 and the hold at 255 in q13 stay in registers. The luma's shift is made in
+// its register and the sum shifted onto it. Planes: blue d28, green d29, red d30, alpha d31.
 // clang-format off
 #define PFX_RETRO7_SATURATE(C, S1, OWN)                                                            \
   OWN ".u8 q11, q10, " C "\n\t"                                                                   \
@@ -394,7 +395,6 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
   "vsra.u16 q12, q9, #8\n\t"                                                                       \
   "vshr.s16 q10, q10, #8\n\t"                                                                      \
   "vshr.s16 q11, q11, #8\n\t"                                                                      \
-  "vmov.i16 q13, #255\n\t"                                                                         \
   "vqdmulh.s16 q9, q11, d0[0]\n\t"                                                                 \
   "vadd.i16 q9, q9, q11\n\t"                                                                       \
   "vadd.i16 q9, q9, q12\n\t"                                                                       \
@@ -404,28 +404,20 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
   "vadd.i16 q9, q9, q10\n\t"                                                                       \
   "vadd.i16 q9, q9, q12\n\t"                                                                       \
   PFX_RETRO7_FADE("q9", "d1[2]", "d28")                                                            \
-  "vmov.i8 d18, #36\n\t"                                                                           \
-  "vqadd.u8 d28, d28, d18\n\t"                                                                     \
+  "vqadd.u8 d28, d28, d13\n\t"                                                                     \
   "vmul.i16 q10, q10, d0[3]\n\t"                                                                   \
   "vmls.i16 q10, q11, d0[2]\n\t"                                                                   \
   "vsra.s16 q11, q10, #8\n\t"                                                                      \
   "vsub.i16 q11, q12, q11\n\t"                                                                     \
   PFX_RETRO7_FADE("q11", "d1[1]", "d29")                                                           \
-  "vmov.i8 d18, #26\n\t"                                                                           \
-  "vqadd.u8 d29, d29, d18\n\t"                                                                     \
-  /* The second saturation: low sum b - r. */                                                    \
-  PFX_RETRO7_HIGH_SUM("d13", "d14", "d15")                                                         \
-  "vsubl.u8 q10, d28, d30\n\t"                                                                     \
-  PFX_RETRO7_SATURATE("d30", "d16", "vsubw")                                                       \
-  PFX_RETRO7_SATURATE("d29", "d16", "vsubw")                                                       \
-  PFX_RETRO7_SATURATE("d28", "d16", "vsubw")                                                       \
+  "vqadd.u8 d29, d29, d14\n\t"                                                                     \
   "vst4.8 {d28-d31}, [%[dst]]!\n\t"
 // clang-format on
 
-// The run's whole pairs of steps, unmasked; returns how many pixels it did. Out of line, so that
-// the registers it saves and restores (d8..d15) cost the masked runs nothing.
+// The run's whole groups of four steps, unmasked; returns how many pixels it did. Out of line, so
+// that the registers it saves and restores (d8..d15) cost the masked runs nothing.
 [[gnu::noinline]] size_t retro_first_steps(const Run& run) {
-  const size_t n = run.n & ~size_t{15};
+  const size_t n = run.n & ~size_t{31};
   if (n == 0) return 0;
   const uint8_t* src = reinterpret_cast<const uint8_t*>(run.src);
   const uint8_t* const end = src + 4 * n;
@@ -451,19 +443,18 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
       "vmov.i8 d10, #85\n\t"
       "vmov.i8 d11, #107\n\t"
       "vmov.i8 d12, #21\n\t"
-      "vmov.i8 d13, #24\n\t"
-      "vmov.i8 d14, #47\n\t"
-      "vmov.i8 d15, #6\n\t"
-      "vmov.i8 d16, #179\n\t"
-      "vmov.i8 d17, #52\n"
-      "1:\n\t" PFX_RETRO7_STEP PFX_RETRO7_STEP
+      "vmov.i8 d13, #36\n\t"
+      "vmov.i8 d14, #26\n\t"
+      "vmov.i8 d17, #52\n\t"
+      "vmov.i16 q13, #255\n"
+      "1:\n\t" PFX_RETRO7_STEP PFX_RETRO7_STEP PFX_RETRO7_STEP PFX_RETRO7_STEP
       "cmp %[src], %[end]\n\t"
       "bne 1b\n\t"
       : [src] "+r"(src), [dst] "+r"(dst)
       : [end] "r"(end), [lanes] "r"(kLanes)
       : "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11",
-        "d12", "d13", "d14", "d15", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24",
-        "d25", "d26", "d27", "d28", "d29", "d30", "d31");
+        "d12", "d13", "d14", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24", "d25", "d26",
+        "d27", "d28", "d29", "d30", "d31");
   return n;
 }
 #undef PFX_RETRO7_SATURATE
@@ -471,75 +462,120 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
 #undef PFX_RETRO7_FADE
 #undef PFX_RETRO7_STEP
 
-// Retro's second pass on 32-bit NEON by hand over n pixels in place, eight a step: the first
-// contrast, the second brightness and the last contrast by their arithmetic (as
-// ContrastOneStepTowardNeon, ByteBrightnessNeon<11> and ContrastAwayNeon<12> make it), their
-// constants in registers. The brightness's shift (10) is added by the first contrast, whose
-// values (13..242) stay within 255 so raised: its channels come out from 138 instead of 128. A
-// shift of all three channels by d moves the luma sum by 256 d and neither chroma sum, whose
-// weights sum to 0, so the brightness then needs none. Returns how many pixels it did.
+// Retro's second pass on 32-bit NEON by hand over n pixels in place, sixteen a step with each
+// channel's sixteen bytes in one q register (two vld4 into alternate registers): the second
+// saturation, the first contrast, the second brightness and the last contrast. The contrasts work
+// in byte lanes, so a q register holds sixteen channels where the 16-bit lanes of the saturation
+// and the brightness hold eight; their steps are byte multiplies, their holds saturating byte
+// moves. The brightness adds its shift (10) to the luma once, and its channels come back to bytes
+// by its saturating narrowings. The saturation's strength is made again every step, the one
+// constant left without a register. Planes: blue q8, green q9, red q10, alpha q11. Four steps a
+// loop, over the run's whole groups of 64 pixels; returns how many pixels it did.
+//
+// One step toward 128 never crosses it, so of c - step and c + step (both held to 0..255) it is
+// the one nearer to 128: max(c - step, min(c + step, 128)), no compare and select. Two steps away
+// take the side's saturating move, chosen by the pixels below 128.
 // clang-format off
-// The distance a (d17) of channel C from 128 (d9), the pixels below it in d16, and the step
-// ((a + 9) 205) >> 11 in d18, as (a 205 + 1845) >> 8 (q6) narrowed, then >> 3.
+// The distance a of channel C from 128 (q5), and in its place the step ((a + 9) 205) >> 11, as
+// (a 205 + 1845 (q6)) >> 8 narrowed, then >> 3: q13.
 #define PFX_RETRO7_STEP_OF(C)                                                                      \
-  "vclt.u8 d16, " C ", d9\n\t"                                                                     \
-  "vabd.u8 d17, " C ", d9\n\t"                                                                     \
-  "vmull.u8 q9, d17, d10\n\t"                                                                      \
-  "vaddhn.i16 d18, q9, q6\n\t"                                                                     \
-  "vshr.u8 d18, d18, #3\n\t"
-// One step toward 128 held at 128, from 138 (d11) on the channel's side.
+  "vabd.u8 q13, " C ", q5\n\t"                                                                     \
+  "vmull.u8 q14, d26, d1\n\t"                                                                      \
+  "vmull.u8 q15, d27, d1\n\t"                                                                      \
+  "vaddhn.i16 d26, q14, q6\n\t"                                                                    \
+  "vaddhn.i16 d27, q15, q6\n\t"                                                                    \
+  "vshr.u8 q13, q13, #3\n\t"
 #define PFX_RETRO7_TOWARD(C)                                                                       \
   PFX_RETRO7_STEP_OF(C)                                                                            \
-  "vqsub.u8 d17, d17, d18\n\t"                                                                     \
-  "vadd.i8 " C ", d11, d17\n\t"                                                                    \
-  "vsub.i8 d18, d11, d17\n\t"                                                                      \
-  "vbit " C ", d18, d16\n\t"
-// Two steps away from 128, held at 0 and 255.
+  "vqadd.u8 q14, " C ", q13\n\t"                                                                   \
+  "vqsub.u8 " C ", " C ", q13\n\t"                                                                 \
+  "vmin.u8 q14, q14, q5\n\t"                                                                       \
+  "vmax.u8 " C ", " C ", q14\n\t"
 #define PFX_RETRO7_AWAY(C)                                                                         \
+  "vclt.u8 q12, " C ", q5\n\t"                                                                     \
   PFX_RETRO7_STEP_OF(C)                                                                            \
-  "vadd.i8 d18, d18, d18\n\t"                                                                      \
-  "vqsub.u8 d17, " C ", d18\n\t"                                                                   \
-  "vqadd.u8 " C ", " C ", d18\n\t"                                                                 \
-  "vbit " C ", d17, d16\n\t"
+  "vadd.i8 q13, q13, q13\n\t"                                                                      \
+  "vqsub.u8 q14, " C ", q13\n\t"                                                                   \
+  "vqadd.u8 " C ", " C ", q13\n\t"                                                                 \
+  "vbit " C ", q14, q12\n\t"
+// The saturation on eight pixels: high sum q12, low sum b - r q13, the strength in d30.
+#define PFX_RETRO7_SATURATE_CHANNEL(C)                                                             \
+  "vsubw.u8 q14, q13, " C "\n\t"                                                                   \
+  "vshr.s16 q14, q14, #2\n\t"                                                                      \
+  "vmlal.u8 q14, " C ", d30\n\t"                                                                  \
+  "vaddhn.i16 " C ", q12, q14\n\t"
+#define PFX_RETRO7_SATURATE(R, G, B)                                                               \
+  "vmull.u8 q12, " R ", d9\n\t"                                                                    \
+  "vmlal.u8 q12, " G ", d14\n\t"                                                                   \
+  "vmlal.u8 q12, " B ", d15\n\t"                                                                   \
+  "vsubl.u8 q13, " B ", " R "\n\t"                                                                 \
+  PFX_RETRO7_SATURATE_CHANNEL(R)                                                                   \
+  PFX_RETRO7_SATURATE_CHANNEL(G)                                                                   \
+  PFX_RETRO7_SATURATE_CHANNEL(B)
+// The brightness on eight pixels: red R, green G, blue B (d registers); y q15 (with the shift),
+// cb q13, cr q14, each channel in q12 or q14 before its narrowing.
+#define PFX_RETRO7_BRIGHTEN(R, G, B)                                                               \
+  "vmull.u8 q12, " R ", d2\n\t"                                                                    \
+  "vmlal.u8 q12, " G ", d3\n\t"                                                                    \
+  "vmlal.u8 q12, " B ", d4\n\t"                                                                    \
+  "vshll.u8 q13, " B ", #7\n\t"                                                                    \
+  "vmlsl.u8 q13, " R ", d5\n\t"                                                                    \
+  "vmlsl.u8 q13, " G ", d6\n\t"                                                                    \
+  "vshll.u8 q14, " R ", #7\n\t"                                                                    \
+  "vmlsl.u8 q14, " G ", d7\n\t"                                                                    \
+  "vmlsl.u8 q14, " B ", d8\n\t"                                                                    \
+  "vmov.i16 q15, #10\n\t"                                                                          \
+  "vsra.u16 q15, q12, #8\n\t"                                                                      \
+  "vshr.s16 q13, q13, #8\n\t"                                                                      \
+  "vshr.s16 q14, q14, #8\n\t"                                                                      \
+  "vqdmulh.s16 q12, q14, d0[0]\n\t"                                                                \
+  "vadd.i16 q12, q12, q14\n\t"                                                                     \
+  "vadd.i16 q12, q12, q15\n\t"                                                                     \
+  "vqmovun.s16 " R ", q12\n\t"                                                                     \
+  "vqdmulh.s16 q12, q13, d0[1]\n\t"                                                                \
+  "vadd.i16 q12, q12, q13\n\t"                                                                     \
+  "vadd.i16 q12, q12, q15\n\t"                                                                     \
+  "vqmovun.s16 " B ", q12\n\t"                                                                     \
+  "vmul.i16 q13, q13, d0[3]\n\t"                                                                   \
+  "vmls.i16 q13, q14, d0[2]\n\t"                                                                   \
+  "vsra.s16 q14, q13, #8\n\t"                                                                      \
+  "vsub.i16 q14, q15, q14\n\t"                                                                     \
+  "vqmovun.s16 " G ", q14\n\t"
 #define PFX_RETRO7_SECOND_STEP                                                                     \
-  "vld4.8 {d28-d31}, [%[src]]!\n\t"                                                                \
-  PFX_RETRO7_TOWARD("d30")                                                                         \
-  PFX_RETRO7_TOWARD("d29")                                                                         \
-  PFX_RETRO7_TOWARD("d28")                                                                         \
-  /* The brightness: y q8, cb q9, cr q10, each channel in q11 or q10 before its clamp. */        \
-  "vmull.u8 q8, d30, d2\n\t"                                                                       \
-  "vmlal.u8 q8, d29, d3\n\t"                                                                       \
-  "vmlal.u8 q8, d28, d4\n\t"                                                                       \
-  "vshll.u8 q9, d28, #7\n\t"                                                                       \
-  "vmlsl.u8 q9, d30, d5\n\t"                                                                       \
-  "vmlsl.u8 q9, d29, d6\n\t"                                                                       \
-  "vshll.u8 q10, d30, #7\n\t"                                                                      \
-  "vmlsl.u8 q10, d29, d7\n\t"                                                                      \
-  "vmlsl.u8 q10, d28, d8\n\t"                                                                      \
-  "vshr.u16 q8, q8, #8\n\t"                                                                        \
-  "vshr.s16 q9, q9, #8\n\t"                                                                        \
-  "vshr.s16 q10, q10, #8\n\t"                                                                      \
-  "vqdmulh.s16 q11, q10, d0[0]\n\t"                                                                \
-  "vadd.i16 q11, q11, q10\n\t"                                                                     \
-  "vadd.i16 q11, q11, q8\n\t"                                                                      \
-  "vqmovun.s16 d30, q11\n\t"                                                                       \
-  "vqdmulh.s16 q11, q9, d0[1]\n\t"                                                                 \
-  "vadd.i16 q11, q11, q9\n\t"                                                                      \
-  "vadd.i16 q11, q11, q8\n\t"                                                                      \
-  "vqmovun.s16 d28, q11\n\t"                                                                       \
-  "vmul.i16 q9, q9, d0[3]\n\t"                                                                     \
-  "vmls.i16 q9, q10, d0[2]\n\t"                                                                    \
-  "vsra.s16 q10, q9, #8\n\t"                                                                       \
-  "vsub.i16 q10, q8, q10\n\t"                                                                      \
-  "vqmovun.s16 d29, q10\n\t"                                                                       \
-  PFX_RETRO7_AWAY("d30")                                                                           \
-  PFX_RETRO7_AWAY("d29")                                                                           \
-  PFX_RETRO7_AWAY("d28")                                                                           \
-  "vst4.8 {d28-d31}, [%[dst]]!\n\t"
+  "vld4.8 {d16, d18, d20, d22}, [%[src]]!\n\t"                                                     \
+  "vld4.8 {d17, d19, d21, d23}, [%[src]]!\n\t"                                                     \
+  "vmov.i8 d30, #179\n\t"                                                                          \
+  PFX_RETRO7_SATURATE("d20", "d18", "d16")                                                         \
+  PFX_RETRO7_SATURATE("d21", "d19", "d17")                                                         \
+  PFX_RETRO7_TOWARD("q10")                                                                         \
+  PFX_RETRO7_TOWARD("q9")                                                                          \
+  PFX_RETRO7_TOWARD("q8")                                                                          \
+  PFX_RETRO7_BRIGHTEN("d20", "d18", "d16")                                                         \
+  PFX_RETRO7_BRIGHTEN("d21", "d19", "d17")                                                         \
+  PFX_RETRO7_AWAY("q10")                                                                           \
+  PFX_RETRO7_AWAY("q9")                                                                            \
+  PFX_RETRO7_AWAY("q8")                                                                            \
+  "vst4.8 {d16, d18, d20, d22}, [%[dst]]!\n\t"                                                     \
+  "vst4.8 {d17, d19, d21, d23}, [%[dst]]!\n\t"
 // clang-format on
 
+// The byte arithmetic above, against the rules on every channel value.
+constexpr int32_t byte_step(int32_t c) {
+  const int32_t a = c < 128 ? 128 - c : c - 128;
+  return ((a * 205 + 9 * 205) >> 8) >> 3;
+}
+static_assert([] {
+  for (int32_t c = 0; c < 256; ++c) {
+    const int32_t s = byte_step(c);
+    const int32_t toward = std::max(std::max(c - s, 0), std::min(std::min(c + s, 255), 128));
+    const int32_t away = c < 128 ? std::max(c - 2 * s, 0) : std::min(c + 2 * s, 255);
+    if (toward != Contrast(9).channel(c) || away != Contrast(12).channel(c)) return false;
+  }
+  return true;
+}());
+
 [[gnu::noinline]] size_t retro_second_steps(uint32_t* pixels, size_t n) {
-  const size_t steps = n & ~size_t{15};
+  const size_t steps = n & ~size_t{63};
   if (steps == 0) return 0;
   const uint8_t* src = reinterpret_cast<const uint8_t*>(pixels);
   const uint8_t* const end = src + 4 * steps;
@@ -547,6 +583,7 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
   static constexpr int16_t kLanes[4] = {103 * 128, 198 * 128, 73, 88};
   asm volatile(
       "vld1.16 {d0}, [%[lanes]]\n\t"
+      "vmov.i8 d1, #205\n\t"
       "vmov.i8 d2, #77\n\t"
       "vmov.i8 d3, #150\n\t"
       "vmov.i8 d4, #29\n\t"
@@ -554,22 +591,28 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
       "vmov.i8 d6, #85\n\t"
       "vmov.i8 d7, #107\n\t"
       "vmov.i8 d8, #21\n\t"
-      "vmov.i8 d9, #128\n\t"
-      "vmov.i8 d10, #205\n\t"
-      "vmov.i8 d11, #138\n\t"
+      "vmov.i8 d9, #24\n\t"
+      "vmov.i8 d14, #47\n\t"
+      "vmov.i8 d15, #6\n\t"
+      "vmov.i8 q5, #128\n\t"
       "vdup.16 q6, %[bias]\n"
-      "1:\n\t" PFX_RETRO7_SECOND_STEP PFX_RETRO7_SECOND_STEP
+      "1:\n\t" PFX_RETRO7_SECOND_STEP PFX_RETRO7_SECOND_STEP PFX_RETRO7_SECOND_STEP
+          PFX_RETRO7_SECOND_STEP
       "cmp %[src], %[end]\n\t"
       "bne 1b\n\t"
       : [src] "+r"(src), [dst] "+r"(dst)
       : [end] "r"(end), [lanes] "r"(kLanes), [bias] "r"(9 * 205)
-      : "cc", "memory", "d0", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11", "d12",
-        "d13", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d28", "d29", "d30", "d31");
+      : "cc", "memory", "d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9", "d10", "d11",
+        "d12", "d13", "d14", "d15", "d16", "d17", "d18", "d19", "d20", "d21", "d22", "d23", "d24",
+        "d25", "d26", "d27", "d28", "d29", "d30", "d31");
   return steps;
 }
 #undef PFX_RETRO7_STEP_OF
 #undef PFX_RETRO7_TOWARD
 #undef PFX_RETRO7_AWAY
+#undef PFX_RETRO7_SATURATE_CHANNEL
+#undef PFX_RETRO7_SATURATE
+#undef PFX_RETRO7_BRIGHTEN
 #undef PFX_RETRO7_SECOND_STEP
 #endif
 
@@ -580,9 +623,20 @@ constexpr LookupTable raised_contrast_table(int32_t level, int32_t by) {
 // brightness where the target reads them sixteen bytes at a time. A masked run keeps one pass.
 template <bool TwoPasses>
 size_t retro_passes(const Run& run) {
+#if defined(__arm__)
+  // The second saturation opens the second pass here, where its loop has registers for it.
+  static_assert(!schedule::kChainContrastTable, "the tables' pass starts at the first contrast");
+  const auto first =
+      Chain(ByteSaturationNeon<5>(), Held16<ByteBrightnessNeon<12>, LinearChannelsNeon<kFade50>>());
+  const auto second = Chain(ByteSaturationNeon<7>(), ContrastOneStepTowardNeon(),
+                            ByteBrightnessNeon<11>(), ContrastAwayNeon<12>());
+#else
   const auto first =
       Chain(ByteSaturationNeon<5>(), Held16<ByteBrightnessNeon<12>, LinearChannelsNeon<kFade50>>(),
             ByteSaturationNeon<7>());
+  const auto second =
+      Chain(ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>(), ContrastAwayNeon<12>());
+#endif
   if constexpr (TwoPasses) {
     if (run.mask == nullptr) {
       const size_t steps = retro_first_steps(run);
@@ -602,9 +656,7 @@ size_t retro_passes(const Run& run) {
 #else
         const size_t done = 0;
 #endif
-        run_blocks(
-            Run{run.dst + done, nullptr, run.dst + done, n - done},
-            Chain(ContrastOneStepTowardNeon(), ByteBrightnessNeon<11>(), ContrastAwayNeon<12>()));
+        run_blocks(Run{run.dst + done, nullptr, run.dst + done, n - done}, second);
       }
       return n;
     }
