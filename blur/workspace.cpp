@@ -13,6 +13,7 @@
 #include "blur/composite.h"
 #include "blur/gaussian.h"
 #include "frame/frame.h"
+#include "frame/schedule.h"
 #include "photofx.h"
 
 extern "C" {
@@ -48,15 +49,20 @@ struct OneShot {
   }
 };
 
-// The working copies of the source and of the selection. Each working row of a selection reads
-// its source row and its mask row in one loop, so that the misses of the two streams overlap:
-// sampled one after the other, the mask's pass cost a third of the image's again. Everything
-// selected is carried as a depth map of ones rather than written into the caller's mask.
+// The working copies of the source and of the selection. Where the schedule says so, each
+// working row of a selection reads its source row and its mask row in one loop, so that the misses
+// of the two streams overlap: sampled one after the other, the mask's pass cost a third of the
+// image's again. Everything selected is carried as a depth map of ones rather than written into
+// the caller's mask.
 void sample_working(const uint32_t* src, const uint8_t* mask, int32_t width, int32_t height,
                     uint8_t* image, uint8_t* depth, int32_t sw, int32_t sh, bool every_pixel) {
-  if (every_pixel) {
+  if (every_pixel || !schedule::kWorkingCopiesTogether) {
     scale_down_img(src, width, height, image, sw, sh);
-    fx_memset(depth, 1, static_cast<uint32_t>(int64_t{sw} * sh));
+    if (every_pixel) {
+      fx_memset(depth, 1, static_cast<uint32_t>(int64_t{sw} * sh));
+    } else {
+      scale_down_depth(mask, width, height, depth, sw, sh);
+    }
     return;
   }
   const int32_t step_x = width / sw, step_y = height / sh;

@@ -39,6 +39,12 @@ constexpr bool kGainPairs = false;
 // divided for: 10.52 -> 10.46).
 constexpr int32_t kLongGainRun = 4;
 
+// The blur's working copies of a selection (blur/workspace.cpp): the source and the mask sampled
+// in one loop, or one after the other. Here GCC vectorises the one loop with each lane's address
+// in a register of its own, more than the core has (blur-init partial on AArch64 1.295 -> 1.333
+// instructions a pixel), and the working image is small beside the caches.
+constexpr bool kWorkingCopiesTogether = false;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out; the NEON
 // kernels do all but a row's last few pixels, for which tables made per call would not pay.
 constexpr bool kChainChannelTables = false;

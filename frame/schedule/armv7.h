@@ -50,6 +50,10 @@ constexpr bool kGainPairs = true;
 // 29.12 -> 29.09, 9.62 -> 9.58).
 constexpr int32_t kLongGainRun = 4;
 
+// The blur's working copies of a selection (blur/workspace.cpp): the source and the mask sampled
+// in one loop, or one after the other. Only measured to pay on x86-64.
+constexpr bool kWorkingCopiesTogether = false;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): three tables made per
 // call, three loads a pixel in place of the rules' multiplies, divisions and clamps, which the
 // scalar code of a core without NEON pays in full (retro 198 -> 121 instructions a pixel). With

@@ -37,6 +37,10 @@ constexpr bool kGainPairs = false;
 // Auto adjust's gain table: runs of one quotient from this length are found by a division.
 constexpr int32_t kLongGainRun = 32;
 
+// The blur's working copies of a selection (blur/workspace.cpp): the source and the mask sampled
+// in one loop, or one after the other. Only measured to pay on x86-64.
+constexpr bool kWorkingCopiesTogether = false;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out, since the
 // chain's loop vectorises the arithmetic and a table read per lane would not.
 constexpr bool kChainChannelTables = false;

@@ -59,6 +59,11 @@ constexpr bool kGainPairs = false;
 // found by one division and filled; shorter ones are stepped through. The divider is fast here.
 constexpr int32_t kLongGainRun = 32;
 
+// The blur's working copies of a selection (blur/workspace.cpp): the source and the mask sampled
+// in one loop, whose two streams' misses overlap (blur-init partial at 12 MP 0.088-0.096 ->
+// 0.071-0.076 ms against 0.06 ms for the whole image, alternating runs), or one after the other.
+constexpr bool kWorkingCopiesTogether = true;
+
 // The preset chains' runs of per-channel rules (looks/preset_chains.cpp): worked out; the AVX2
 // and AVX-512 kernels (looks/preset_x86.h) do the work, and the compiled copies vectorise the
 // arithmetic where a table read per lane would be a gather.
