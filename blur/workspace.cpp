@@ -75,9 +75,10 @@ void sample_working(const uint32_t* src, const uint8_t* mask, int32_t width, int
     for (int32_t x = 0; x < sw; ++x) {
       const size_t at = row + static_cast<size_t>(x) * static_cast<size_t>(step_x);
       const uint32_t p = src[at];
-      o[3 * x + 0] = static_cast<uint8_t>(p >> 16);
-      o[3 * x + 1] = static_cast<uint8_t>(p >> 8);
-      o[3 * x + 2] = static_cast<uint8_t>(p);
+      uint8_t* const sample = o + 3 * x;
+      sample[0] = static_cast<uint8_t>(p >> 16);
+      sample[1] = static_cast<uint8_t>(p >> 8);
+      sample[2] = static_cast<uint8_t>(p);
       d[x] = mask[at];
     }
   }
