@@ -49,6 +49,13 @@ struct OneShot {
   }
 };
 
+// A working sample: red, green and blue of the source pixel p.
+inline void put_sample(uint8_t* o, uint32_t p) {
+  o[0] = static_cast<uint8_t>(p >> 16);
+  o[1] = static_cast<uint8_t>(p >> 8);
+  o[2] = static_cast<uint8_t>(p);
+}
+
 // The working copies of the source and of the selection. Where the schedule says so, each
 // working row of a selection reads its source row and its mask row in one loop, so that the misses
 // of the two streams overlap: sampled one after the other, the mask's pass cost a third of the
@@ -74,11 +81,7 @@ void sample_working(const uint32_t* src, const uint8_t* mask, int32_t width, int
     uint8_t* d = depth + static_cast<size_t>(y) * static_cast<size_t>(sw);
     for (int32_t x = 0; x < sw; ++x) {
       const size_t at = row + static_cast<size_t>(x) * static_cast<size_t>(step_x);
-      const uint32_t p = src[at];
-      uint8_t* const sample = o + 3 * x;
-      sample[0] = static_cast<uint8_t>(p >> 16);
-      sample[1] = static_cast<uint8_t>(p >> 8);
-      sample[2] = static_cast<uint8_t>(p);
+      put_sample(o + 3 * x, src[at]);
       d[x] = mask[at];
     }
   }
@@ -100,10 +103,7 @@ void scale_down_img(const uint32_t* src, int32_t width, int32_t height, uint8_t*
         static_cast<size_t>(y) * static_cast<size_t>(step_y) * static_cast<size_t>(width);
     uint8_t* o = out + static_cast<size_t>(y) * static_cast<size_t>(sw) * 3;
     for (int32_t x = 0; x < sw; ++x) {
-      const uint32_t p = src[row + static_cast<size_t>(x) * static_cast<size_t>(step_x)];
-      o[3 * x + 0] = static_cast<uint8_t>(p >> 16);
-      o[3 * x + 1] = static_cast<uint8_t>(p >> 8);
-      o[3 * x + 2] = static_cast<uint8_t>(p);
+      pfx::put_sample(o + 3 * x, src[row + static_cast<size_t>(x) * static_cast<size_t>(step_x)]);
     }
   }
 }
